@@ -1,0 +1,47 @@
+# Set-up, build and test on a Debian machine. `make test` installs what is
+# missing, builds twice (plain, and with AddressSanitizer + UBSan) and runs the
+# whole suite in each build.
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+PREFIX      ?= /usr/local
+JOBS        ?= $(shell nproc)
+CTEST_JOBS  ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+                LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps build build-sanitize test check check-sanitize run install package bench
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+build-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISLIB_SANITIZE=ON -DVISLIB_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+# The plain build's suite.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j$(CTEST_JOBS)
+
+# The same suite under the sanitizers.
+check-sanitize: build-sanitize
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j$(CTEST_JOBS)
+
+test: check check-sanitize
+
+run: build
+	$(BUILD)/picview/picview
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+bench: build
+	bench/run $(BUILD)

@@ -1,0 +1,276 @@
+/*
+ * vislib: image windows, image files, video capture and video writing in the
+ * C interface of the reference image-library release, over OpenCV 4.6.
+ *
+ * Types shared with the core (IplImage, CvMat, CvArr, CvSize, CvRect) come from
+ * the installed core's C header, which needs a C++11 compiler: callers compile
+ * as C++. Every function keeps C linkage, so its symbol is the reference one.
+ *
+ * Errors are raised through the core's cvError (code, function, message, file,
+ * line); the installed core then throws cv::Exception.
+ *
+ * The library keeps process-wide state (the JPEG quality, the GIF codec's
+ * tables, the list of image windows): call it from one thread only.
+ */
+#ifndef VISLIB_H
+#define VISLIB_H
+
+#include <opencv2/core/core_c.h>
+
+/* ---- Constants ------------------------------------------------------------ */
+
+/* Loading flags. */
+#define CV_LOAD_IMAGE_UNCHANGED  -1
+#define CV_LOAD_IMAGE_GRAYSCALE   0
+#define CV_LOAD_IMAGE_COLOR       1
+#define CV_LOAD_IMAGE_ANYDEPTH    2
+#define CV_LOAD_IMAGE_ANYCOLOR    4
+
+/* Conversion flags of cvConvertImage. */
+#define CV_CVTIMG_FLIP     1 /* write the rows in reverse order */
+#define CV_CVTIMG_SWAP_RB  2 /* exchange channels 0 and 2 */
+
+/* Window flag: 1 the window takes the picture's size; 0 user-sized, picture stretched. */
+#define CV_WINDOW_AUTOSIZE  1
+
+/* Mouse events. */
+#define CV_EVENT_MOUSEMOVE      0
+#define CV_EVENT_LBUTTONDOWN    1
+#define CV_EVENT_RBUTTONDOWN    2
+#define CV_EVENT_MBUTTONDOWN    3
+#define CV_EVENT_LBUTTONUP      4
+#define CV_EVENT_RBUTTONUP      5
+#define CV_EVENT_MBUTTONUP      6
+#define CV_EVENT_LBUTTONDBLCLK  7
+#define CV_EVENT_RBUTTONDBLCLK  8
+#define CV_EVENT_MBUTTONDBLCLK  9
+/* This library's addition: the user closed the window (x, y, flags are 0). */
+#define CV_EVENT_WINDOW_CLOSED  10
+
+#define CV_EVENT_FLAG_LBUTTON   1
+#define CV_EVENT_FLAG_RBUTTON   2
+#define CV_EVENT_FLAG_MBUTTON   4
+#define CV_EVENT_FLAG_CTRLKEY   8
+#define CV_EVENT_FLAG_SHIFTKEY 16
+#define CV_EVENT_FLAG_ALTKEY   32
+
+/* Capture domains: an index is domain + camera number; -1 the first camera that answers. */
+#define CV_CAP_ANY    0
+#define CV_CAP_VFW  200
+#define CV_CAP_V4L  200
+#define CV_CAP_V4L2 200
+
+/* Capture properties. */
+#define CV_CAP_PROP_POS_MSEC       0
+#define CV_CAP_PROP_POS_FRAMES     1
+#define CV_CAP_PROP_POS_AVI_RATIO  2
+#define CV_CAP_PROP_FRAME_WIDTH    3
+#define CV_CAP_PROP_FRAME_HEIGHT   4
+#define CV_CAP_PROP_FPS            5
+#define CV_CAP_PROP_FOURCC         6
+#define CV_CAP_PROP_FRAME_COUNT    7
+#define CV_CAP_PROP_FORMAT         8
+#define CV_CAP_PROP_MODE           9
+#define CV_CAP_PROP_BRIGHTNESS    10
+#define CV_CAP_PROP_CONTRAST      11
+#define CV_CAP_PROP_SATURATION    12
+#define CV_CAP_PROP_HUE           13
+#define CV_CAP_PROP_GAIN          14
+#define CV_CAP_PROP_CONVERT_RGB   15
+/* This library's camera dialogs, opened by cvSetCaptureProperty on a camera. */
+#define CV_CAP_PROP_DIALOG_FORMAT       8
+#define CV_CAP_PROP_DIALOG_SOURCE      16
+#define CV_CAP_PROP_DIALOG_COMPRESSION 17
+#define CV_CAP_PROP_DIALOG_DISPLAY     18
+
+/* The four characters of a codec, packed low byte first. */
+#define CV_FOURCC(c1, c2, c3, c4) \
+    (((c1) & 255) + (((c2) & 255) << 8) + (((c3) & 255) << 16) + (((c4) & 255) << 24))
+/* Both choose Motion JPEG, the codec this library writes by default. */
+#define CV_FOURCC_PROMPT   -1
+#define CV_FOURCC_DEFAULT  CV_FOURCC('M', 'J', 'P', 'G')
+
+/* ---- Types of this library -------------------------------------------------- */
+
+typedef struct CvCapture CvCapture;         /* opaque; made by cvCreate*Capture */
+typedef struct CvVideoWriter CvVideoWriter; /* opaque; made by cvCreateVideoWriter */
+
+typedef void (*CvTrackbarCallback)(int pos);
+typedef void (*CvMouseCallback)(int event, int x, int y, int flags, void* param);
+
+/* A paint target of this library (a painter on a widget or image); opaque to callers. */
+typedef struct CvPaintTarget* HDC;
+/* A plain rectangle: left, top inclusive; right, bottom exclusive. */
+typedef struct RECT { int left, top, right, bottom; } RECT;
+
+/* Hook on the events of every image window's picture area. window_handle is
+   what cvGetWindowHandle gives, event_type the toolkit's event type, event the
+   toolkit's event. A pre-process hook that sets *was_processed to non-zero
+   keeps the library from handling the event; the post-process hook runs after
+   the library's handling. The result is ignored. */
+typedef int (*CvWin32WindowCallback)(void* window_handle, int event_type, void* event,
+                                     int* was_processed);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Image files ------------------------------------------------------------ */
+
+/* Loads an image file, the reader chosen by the file's first bytes (BMP, JPEG,
+   Sun raster, PxM, TIFF, PNG); a file none recognises and whose name ends in
+   ".gif" goes to the library's GIF reader. Returns a new image (origin 0) the
+   caller releases with cvReleaseImage, or null when the file cannot be read
+   (no error). A null or empty name raises -27 "null filename". */
+CVAPI(IplImage*) cvLoadImage(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));
+/* As cvLoadImage, giving a new matrix the caller releases with cvReleaseMat. */
+CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));
+/* Saves an 8-bit image or matrix of 1, 3 or 4 channels, the writer chosen by
+   the extension (bmp dib jpeg jpg jpe png pbm pgm ppm sr ras tiff tif, any
+   case; then gif). Returns 1 when the whole file was written, else 0. Raises
+   -27 "null filename", -15 for other channel counts, -2 "could not save the
+   image" when writing fails, -2 "could not find a filter for the specified
+   extension". A bottom-up image (origin 1) is stored upright. */
+CVAPI(int) cvSaveImage(const char* filename, const CvArr* image);
+/* Converts an 8-bit image of 1, 3 or 4 channels into an 8-bit image of 1 or 3
+   channels of the same size (flags CV_CVTIMG_FLIP, CV_CVTIMG_SWAP_RB); src and
+   dst may be the same. Unsupported formats raise an error. */
+CVAPI(void) cvConvertImage(const CvArr* src, CvArr* dst, int flags CV_DEFAULT(0));
+
+/* ---- Windows ------------------------------------------------------------------ */
+
+/* Prepares the window system (making the application object when the program
+   has none). Returns 0. Every window function does this itself when needed. */
+CVAPI(int) cvInitSystem(int argc, char** argv);
+/* Starts no thread on this platform; returns 0. */
+CVAPI(int) cvStartWindowThread(void);
+/* Makes the window "name" (flags: CV_WINDOW_AUTOSIZE or 0) if it does not
+   exist. Returns 1 when the window exists afterwards, 0 on failure. A null
+   name raises -27. Place and size come from the window store. */
+CVAPI(int) cvNamedWindow(const char* name, int flags CV_DEFAULT(CV_WINDOW_AUTOSIZE));
+/* Shows a copy of an 8-bit image of 1, 3 or 4 channels, upright; repaints when
+   events are next dispatched. An unknown name or a null image does nothing. */
+CVAPI(void) cvShowImage(const char* name, const CvArr* image);
+/* Sets the picture area's size; does nothing for an autosize window. */
+CVAPI(void) cvResizeWindow(const char* name, int width, int height);
+/* Places the frame's top-left corner. */
+CVAPI(void) cvMoveWindow(const char* name, int x, int y);
+/* Destroys a window (its place is stored); sends no close notice. */
+CVAPI(void) cvDestroyWindow(const char* name);
+CVAPI(void) cvDestroyAllWindows(void);
+/* Dispatches events until a character is typed into an image window (its
+   code: Enter 13, Esc 27, Backspace 8, Tab 9, others their code point) or,
+   for delay > 0, delay milliseconds pass (-1). No image window: -1 at once. */
+CVAPI(int) cvWaitKey(int delay CV_DEFAULT(0));
+
+/* A trackbar of range 0..count above the window's picture. Returns 1, or 0
+   when the window does not exist. */
+CVAPI(int) cvCreateTrackbar(const char* trackbar_name, const char* window_name, int* value,
+                            int count, CvTrackbarCallback on_change);
+/* The trackbar's position, or -1 when not found. */
+CVAPI(int) cvGetTrackbarPos(const char* trackbar_name, const char* window_name);
+/* Moves the trackbar (limited to its range), updates *value, calls the callback. */
+CVAPI(void) cvSetTrackbarPos(const char* trackbar_name, const char* window_name, int pos);
+/* Mouse events in picture pixels, and CV_EVENT_WINDOW_CLOSED when the user closes the window. */
+CVAPI(void) cvSetMouseCallback(const char* window_name, CvMouseCallback on_mouse,
+                               void* param CV_DEFAULT(0));
+/* The picture area's native handle (a QWidget*), null for an unknown name. */
+CVAPI(void*) cvGetWindowHandle(const char* name);
+/* The name of the window whose handle this is, null when unknown. Owned by the library. */
+CVAPI(const char*) cvGetWindowName(void* window_handle);
+/* Hooks on image-window events (see CvWin32WindowCallback); null removes the hook. */
+CVAPI(void) cvSetPreprocessFuncWin32(CvWin32WindowCallback callback);
+CVAPI(void) cvSetPostprocessFuncWin32(CvWin32WindowCallback callback);
+
+/* ---- Capture ------------------------------------------------------------------ */
+
+/* Opens camera "index" (n or 200 + n; -1 the first /dev/video* device that
+   delivers a frame). Null when none opens. Release with cvReleaseCapture. */
+CVAPI(CvCapture*) cvCreateCameraCapture(int index);
+/* Opens a video file. Null when it is missing, not a video, or undecodable. */
+CVAPI(CvCapture*) cvCreateFileCapture(const char* filename);
+/* Grabs the next frame: 1 when one was grabbed, else 0. */
+CVAPI(int) cvGrabFrame(CvCapture* capture);
+/* The frame grabbed last: 8-bit BGR, 3 channels, bottom-up (origin 1), owned
+   by the capture and valid until the next grab or the release. Null when none. */
+CVAPI(IplImage*) cvRetrieveFrame(CvCapture* capture);
+/* Grab then retrieve; null at the end of the stream (and after it). */
+CVAPI(IplImage*) cvQueryFrame(CvCapture* capture);
+/* Releases the capture and clears *capture; null-safe. */
+CVAPI(void) cvReleaseCapture(CvCapture** capture);
+/* A property of the capture; unknown properties read 0. */
+CVAPI(double) cvGetCaptureProperty(CvCapture* capture, int property_id);
+/* On files, seeks (POS_MSEC, POS_FRAMES, POS_AVI_RATIO). On cameras, 8, 16, 17
+   and 18 open the format, source, compression and display dialogs modally and
+   return non-zero when the dialog ran; anything else changes nothing, 0. */
+CVAPI(int) cvSetCaptureProperty(CvCapture* capture, int property_id, double value);
+
+/* ---- Video writing ------------------------------------------------------------ */
+
+/* Opens a video file for the codec fourcc at fps and frame_size; null when it
+   cannot. Release with cvReleaseVideoWriter, which finishes the file. */
+CVAPI(CvVideoWriter*) cvCreateVideoWriter(const char* filename, int fourcc, double fps,
+                                          CvSize frame_size, int is_color CV_DEFAULT(1));
+/* Writes one frame of the writer's size (a bottom-up frame is stored upright):
+   1, or 0 on failure or a frame of the wrong size. */
+CVAPI(int) cvWriteFrame(CvVideoWriter* writer, const IplImage* image);
+/* Finishes the file, releases the writer and clears *writer; null-safe. */
+CVAPI(void) cvReleaseVideoWriter(CvVideoWriter** writer);
+
+/* ---- This library's additions ------------------------------------------------ */
+
+/* Width and height of a matrix (columns, rows; both > 0) or of an image (of
+   its region of interest when set). Anything else, null included, raises -5
+   "Array should be CvMat or IplImage" and gives 0 x 0. */
+CVAPI(CvSize) cvGetSizeCorrecto(const CvArr* arr);
+/* Sets the quality of later JPEG saves (default 95); libjpeg limits it to 1..100. */
+CVAPI(void) cvSetJpegQuality(int quality);
+
+#ifdef __cplusplus
+}
+
+/* Holds at most one image, released by Destroy and the destructor. */
+class CvvImage {
+public:
+    CvvImage();
+    ~CvvImage();
+
+    /* An 8-bit image of bits_per_pixel / 8 channels (8, 24 or 32); keeps the
+       held image when it already has that size and format. True when an image
+       is held afterwards. */
+    bool Create(int width, int height, int bits_per_pixel, int image_origin = 0);
+    /* Loads through cvLoadImage; on success replaces the held image. */
+    bool Load(const char* filename, int desired_color = 1);
+    /* Loads, then keeps the part inside r (clipped); an empty r keeps all. */
+    bool LoadRect(const char* filename, int desired_color, CvRect r);
+    bool LoadRect(const char* filename, int desired_color, RECT r);
+    /* Saves through cvSaveImage; false when no image is held. */
+    bool Save(const char* filename);
+    /* Holds a converted copy: desired_color 0 grey, > 0 colour, < 0 as the source is. */
+    void CopyOf(CvvImage& image, int desired_color = -1);
+    void CopyOf(IplImage* img, int desired_color = -1);
+    IplImage* GetImage() { return m_img; }
+    void Destroy(void);
+
+    int Width() { return !m_img ? 0 : !m_img->roi ? m_img->width : m_img->roi->width; }
+    int Height() { return !m_img ? 0 : !m_img->roi ? m_img->height : m_img->roi->height; }
+    int Bpp() { return m_img ? (m_img->depth & 255) * m_img->nChannels : 0; }
+
+    /* Fills the held image with the colour whose bytes, lowest first, are blue,
+       green, red (and a fourth channel). */
+    void Fill(int color);
+
+    /* Shows the held image in the window "window" (cvShowImage). */
+    void Show(const char* window);
+    /* Paints the part of the held image from (from_x, from_y), width x height,
+       at (x, y) of the paint target, unscaled. */
+    void Show(HDC dc, int x, int y, int width, int height, int from_x = 0, int from_y = 0);
+    /* Paints the whole held image scaled into *pDstRect of the paint target. */
+    void DrawToHDC(HDC hDCDst, RECT* pDstRect);
+
+protected:
+    IplImage* m_img;
+};
+#endif /* __cplusplus */
+
+#endif /* VISLIB_H */

@@ -1,0 +1,1 @@
+// The camera's settings dialogs (not yet written).

@@ -1,0 +1,1 @@
+// The window store (not yet written).
