@@ -1,0 +1,196 @@
+// LZW encoding of a GIF image's indices into data sub-blocks (GIF89a
+// appendix F and section 22). The dictionary is a string tree: a node with
+// one child keeps it in a list, the first nodes of a generation to get a
+// second child take one of the pool's direct tables, the rest grow lists.
+// Code 4095 is never given: after code 4094 the tree is reset and a clear
+// code follows.
+#include "gif_encoder.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace vislib {
+
+namespace {
+
+constexpr int kLiteralTableSize = 256;  // entries of every child table
+constexpr int kLastStringCode = 4094;
+constexpr int kFullSubBlock = 255;     // bytes
+constexpr int kFinalSubBlock = 252;    // bytes, the last check before the end code
+
+// Lives as long as the process; one encode at a time uses it.
+struct GifEncoderState {
+    GifStringNode root{};
+    uint16_t emptyTable[kLiteralTableSize] = {};  // stays all zero: leaves and lists find nothing here
+    int freeBits = 8;                             // bits still free in the byte being filled, 1..8
+};
+
+GifEncoderState encoder;
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(size_t count) {
+    std::unique_ptr<T[]> buffer(new (std::nothrow) T[count]);
+    if (!buffer) throw GifWriteFailure("out of memory");
+    return buffer;
+}
+
+void WriteBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
+    if (std::fwrite(bytes, 1, count, file) != count) throw GifWriteFailure("write failed");
+}
+
+uint16_t FindChild(const GifStringNode& node, const GifStringNode* nodes, uint8_t pixel) {
+    uint16_t child = node.children[pixel];  // direct in table nodes, 0 in the shared empty table
+    if (child) return child;
+    for (child = node.firstChild; child; child = nodes[child].nextSibling)
+        if (nodes[child].pixel == pixel) return child;
+    return 0;
+}
+
+uint16_t NewLeaf(GifStringPools& pools, int code, uint8_t pixel) {
+    uint16_t number = static_cast<uint16_t>(++pools.nodesUsed);
+    pools.nodes[number] = {encoder.emptyTable, 0, 0, static_cast<uint16_t>(code), pixel,
+                           GifNodeKind::kLeaf};
+    return number;
+}
+
+void AddChild(GifStringNode& node, GifStringPools& pools, int code, uint8_t pixel) {
+    uint16_t child = NewLeaf(pools, code, pixel);
+    GifStringNode* nodes = pools.nodes;
+    switch (node.kind) {
+    case GifNodeKind::kTable:
+        node.children[pixel] = child;
+        return;
+    case GifNodeKind::kLeaf:
+        node.kind = GifNodeKind::kList;
+        node.firstChild = child;
+        return;
+    case GifNodeKind::kList:
+        if (!nodes[node.firstChild].nextSibling && pools.tablesUsed < kGifTablePoolSize) {
+            node.kind = GifNodeKind::kTable;
+            node.children = pools.tables + kLiteralTableSize * pools.tablesUsed++;
+            node.children[nodes[node.firstChild].pixel] = node.firstChild;
+            node.children[pixel] = child;
+            node.firstChild = 0;
+            return;
+        }
+        nodes[child].nextSibling = node.firstChild;
+        node.firstChild = child;
+        return;
+    }
+}
+
+// Sends the first `length` waiting bytes as one sub-block and moves the rest,
+// the partly filled byte included, to the front. Returns the new position.
+uint8_t* SendSubBlock(std::FILE* file, uint8_t* block, uint8_t* position, int length) {
+    block[0] = static_cast<uint8_t>(length);
+    WriteBytes(file, block, length + 1);
+    size_t rest = static_cast<size_t>(position - (block + 1 + length)) + (encoder.freeBits < 8);
+    std::memmove(block + 1, block + 1 + length, rest);
+    return position - length;
+}
+
+size_t CompleteBytes(const uint8_t* block, const uint8_t* position) {
+    return static_cast<size_t>(position - (block + 1));
+}
+
+// After every code of the main loop.
+uint8_t* CheckSubBlock(std::FILE* file, uint8_t* block, uint8_t* position) {
+    if (CompleteBytes(block, position) > kFullSubBlock)
+        return SendSubBlock(file, block, position, kFullSubBlock);
+    return position;
+}
+
+// After the last string code, so that the end code and padding still fit.
+uint8_t* CheckFinalSubBlock(std::FILE* file, uint8_t* block, uint8_t* position) {
+    if (CompleteBytes(block, position) > kFinalSubBlock)
+        return SendSubBlock(file, block, position, kFinalSubBlock);
+    return position;
+}
+
+}  // namespace
+
+void GifResetBitPacker() { encoder.freeBits = 8; }
+
+uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position) {
+    if (code == kGifPadToByte) {
+        if (encoder.freeBits < 8) ++position;
+        encoder.freeBits = 8;
+        return position;
+    }
+    auto bits = static_cast<uint32_t>(code);
+    while (codeWidth > 0) {
+        if (encoder.freeBits == 8) *position = 0;
+        *position |= static_cast<uint8_t>(bits << (8 - encoder.freeBits));
+        int taken = codeWidth < encoder.freeBits ? codeWidth : encoder.freeBits;
+        bits >>= taken;
+        codeWidth -= taken;
+        encoder.freeBits -= taken;
+        if (encoder.freeBits == 0) {
+            ++position;
+            encoder.freeBits = 8;
+        }
+    }
+    return position;
+}
+
+void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools) {
+    std::memset(pools.tables, 0, sizeof(uint16_t) * kLiteralTableSize * kGifTablePoolSize);
+    pools.nodesUsed = 0;
+    pools.tablesUsed = 1;
+    root = {pools.tables, 0, 0, 0, 0, GifNodeKind::kTable};
+    for (int k = 0; k < literalCount; ++k)
+        root.children[k] = NewLeaf(pools, k, static_cast<uint8_t>(k));
+}
+
+void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size_t pixelCount) {
+    const int clearCode = 1 << minCodeSize;
+    const int endCode = clearCode + 1;
+    const int firstStringCode = clearCode + 2;
+    const int firstCodeWidth = minCodeSize + 1;
+
+    auto block = Allocate<uint8_t>(kGifBlockBufferSize);
+    const auto codeSize = static_cast<uint8_t>(minCodeSize);
+    WriteBytes(file, &codeSize, 1);
+    auto nodes = Allocate<GifStringNode>(kGifNodePoolSize);
+    auto tables = Allocate<uint16_t>(static_cast<size_t>(kLiteralTableSize) * kGifTablePoolSize);
+    GifStringPools pools{nodes.get(), tables.get(), 0, 0};
+    GifStringNode& root = encoder.root;
+
+    GifResetBitPacker();
+    GifResetEncoder(clearCode, root, pools);
+    int nextCode = firstStringCode;
+    int codeWidth = firstCodeWidth;  // bits, 9..12
+    uint8_t* position = GifPutCode(clearCode, codeWidth, block.get() + 1);
+
+    GifStringNode* current = &root;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const uint8_t pixel = indices[i];
+        if (uint16_t child = FindChild(*current, pools.nodes, pixel)) {
+            current = &pools.nodes[child];
+            continue;
+        }
+        AddChild(*current, pools, nextCode, pixel);
+        position = CheckSubBlock(file, block.get(), GifPutCode(current->code, codeWidth, position));
+        if (nextCode == 1 << codeWidth) ++codeWidth;
+        if (++nextCode > kLastStringCode) {
+            GifResetEncoder(clearCode, root, pools);
+            position = CheckSubBlock(file, block.get(), GifPutCode(clearCode, codeWidth, position));
+            nextCode = firstStringCode;
+            codeWidth = firstCodeWidth;
+        }
+        current = &pools.nodes[root.children[pixel]];
+    }
+
+    // An empty image has no string to write: the root holds none.
+    if (pixelCount > 0) position = GifPutCode(current->code, codeWidth, position);
+    position = CheckFinalSubBlock(file, block.get(), position);
+    // A reader widens when its next free code reaches 2^width; it reads the
+    // end code with that width.
+    if (nextCode == 1 << codeWidth) ++codeWidth;
+    position = GifPutCode(endCode, codeWidth, position);
+    position = GifPutCode(kGifPadToByte, 0, position);
+    SendSubBlock(file, block.get(), position, static_cast<int>(CompleteBytes(block.get(), position)));
+}
+
+}  // namespace vislib

@@ -1,0 +1,62 @@
+// The GIF writer's LZW encoder (GIF89a appendix F) and its string tree. Only
+// the writer and its tests include this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+
+namespace vislib {
+
+// The writer's one internal exception: a buffer that cannot be allocated or a
+// file that refuses bytes. Only SaveGif catches it.
+struct GifWriteFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kGifNodePoolSize = 4094;   // nodes; one generation uses 4093
+inline constexpr int kGifTablePoolSize = 20;    // child tables per generation, the root's first
+inline constexpr int kGifBlockBufferSize = 1001;  // bytes: length byte, then waiting bytes
+inline constexpr int kGifPadToByte = -1;        // the code that makes GifPutCode finish a byte
+
+enum class GifNodeKind : uint8_t { kLeaf, kList, kTable };
+
+// One string of the dictionary. Children are node numbers in the node pool,
+// 0 meaning none.
+struct GifStringNode {
+    uint16_t* children;    // 256 entries: a table node's own, else the shared empty table
+    uint16_t firstChild;   // list nodes: newest child first
+    uint16_t nextSibling;  // within the parent's list
+    uint16_t code;         // 0 .. 4094; the root's is 0
+    uint8_t pixel;         // the value that leads here from the parent
+    GifNodeKind kind;
+};
+
+// The per-call pools of one encode, shared out afresh in every generation.
+struct GifStringPools {
+    GifStringNode* nodes;  // kGifNodePoolSize nodes; node 0 is never handed out
+    uint16_t* tables;      // kGifTablePoolSize tables of 256 entries
+    int nodesUsed;         // nodes 1 .. nodesUsed are in use
+    int tablesUsed;        // tables given out in this generation, the root's included
+};
+
+// Writes the code size byte and every data sub-block of the pixels' LZW
+// codes, not the block terminator. Throws GifWriteFailure when a buffer
+// cannot be allocated or the file refuses bytes; frees its buffers on every
+// path.
+void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size_t pixelCount);
+
+// Empties every table of the pool, starts the node pool again and gives the
+// root a leaf for each literal code 0 .. literalCount - 1.
+void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools);
+
+// Appends the code's codeWidth bits, lowest first, at position (the byte being
+// filled) and returns the new position. Called with kGifPadToByte it instead
+// moves past a partly filled byte, whose unused high bits stay 0.
+uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position);
+
+// Starts the bit packer on an empty byte, as every encode does.
+void GifResetBitPacker();
+
+}  // namespace vislib
