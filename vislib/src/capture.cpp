@@ -1,20 +1,56 @@
-// Camera and file capture, video writing (not yet written).
-#include "vislib.h"
+// The capture functions of the C interface: each hands the call to the
+// capture's own kind (file or camera) and is null-safe.
+#include "capture.h"
+
+#include <opencv2/core/core_c.h>
+
+
+namespace vislib {
+
+BottomUpFrame::~BottomUpFrame() { cvReleaseImage(&image_); }
+
+IplImage* BottomUpFrame::Store(const cv::Mat& topDownBgr) {
+    if (!image_ || image_->width != topDownBgr.cols || image_->height != topDownBgr.rows) {
+        cvReleaseImage(&image_);
+        image_ = cvCreateImage(cvSize(topDownBgr.cols, topDownBgr.rows), IPL_DEPTH_8U, 3);
+        image_->origin = IPL_ORIGIN_BL;
+    }
+    cv::Mat pixels(image_->height, image_->width, CV_8UC3, image_->imageData,
+                   static_cast<size_t>(image_->widthStep));
+    cv::flip(topDownBgr, pixels, 0);
+    return image_;
+}
+
+QWidget* CaptureWindow(CvCapture* capture) { return capture ? capture->Window() : nullptr; }
+
+}  // namespace vislib
 
 extern "C" {
-CvCapture* cvCreateCameraCapture(int) { return nullptr; }
-CvCapture* cvCreateFileCapture(const char*) { return nullptr; }
-int cvGrabFrame(CvCapture*) { return 0; }
-IplImage* cvRetrieveFrame(CvCapture*) { return nullptr; }
-IplImage* cvQueryFrame(CvCapture*) { return nullptr; }
+
+CvCapture* cvCreateFileCapture(const char* filename) { return vislib::OpenFileCapture(filename); }
+
+int cvGrabFrame(CvCapture* capture) { return capture && capture->Grab() ? 1 : 0; }
+
+IplImage* cvRetrieveFrame(CvCapture* capture) { return capture ? capture->Retrieve() : nullptr; }
+
+IplImage* cvQueryFrame(CvCapture* capture) {
+    if (!capture || !capture->Grab()) return nullptr;
+    return capture->Retrieve();
+}
+
+// The frame handed out last belongs to the capture and goes with it.
 void cvReleaseCapture(CvCapture** capture) {
-    if (capture) *capture = nullptr;
+    if (!capture) return;
+    delete *capture;
+    *capture = nullptr;
 }
-double cvGetCaptureProperty(CvCapture*, int) { return 0; }
-int cvSetCaptureProperty(CvCapture*, int, double) { return 0; }
-CvVideoWriter* cvCreateVideoWriter(const char*, int, double, CvSize, int) { return nullptr; }
-int cvWriteFrame(CvVideoWriter*, const IplImage*) { return 0; }
-void cvReleaseVideoWriter(CvVideoWriter** writer) {
-    if (writer) *writer = nullptr;
+
+double cvGetCaptureProperty(CvCapture* capture, int property_id) {
+    return capture ? capture->Property(property_id) : 0;
 }
+
+int cvSetCaptureProperty(CvCapture* capture, int property_id, double value) {
+    return capture ? capture->SetProperty(property_id, value) : 0;
 }
+
+}  // extern "C"

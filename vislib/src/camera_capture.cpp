@@ -1,0 +1,4 @@
+// Capture from a camera (not yet written).
+#include "capture.h"
+
+extern "C" CvCapture* cvCreateCameraCapture(int) { return nullptr; }

@@ -1,0 +1,62 @@
+// The capture object behind the C interface: one kind for video files, one
+// for cameras, sharing the bottom-up frame they hand out.
+#pragma once
+
+#include "vislib.h"
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+
+class QWidget;
+
+namespace vislib {
+class CameraDevice;
+}
+
+// The opaque handle of the C interface. Each kind answers grab, retrieve and
+// the property calls its own way.
+struct CvCapture {
+    virtual ~CvCapture() = default;
+    virtual bool Grab() = 0;
+    // The frame grabbed last, or null when there is none.
+    virtual IplImage* Retrieve() = 0;
+    virtual double Property(int propertyId) = 0;
+    virtual int SetProperty(int propertyId, double value) = 0;
+    // The hidden capture window; cameras only.
+    virtual QWidget* Window() { return nullptr; }
+};
+
+namespace vislib {
+
+// The one frame a capture hands out: 8-bit BGR, bottom-up (origin 1), reused
+// from grab to grab and remade only when the size changes.
+class BottomUpFrame {
+public:
+    BottomUpFrame() = default;
+    ~BottomUpFrame();
+    BottomUpFrame(const BottomUpFrame&) = delete;
+    BottomUpFrame& operator=(const BottomUpFrame&) = delete;
+
+    // Stores a top-down 8-bit BGR picture, its rows reversed straight into
+    // the image's own buffer (no other copy). Returns the image.
+    IplImage* Store(const cv::Mat& topDownBgr);
+    IplImage* Image() const { return image_; }
+
+private:
+    IplImage* image_ = nullptr;
+};
+
+// Opens a video file through the FFmpeg back end; null when the file is
+// missing, not a video, or its first frame does not decode.
+CvCapture* OpenFileCapture(const char* filename);
+
+// A camera capture over the given device; null when the device delivers no
+// first frame. cvCreateCameraCapture passes a V4L2 device; tests pass a fake.
+CvCapture* OpenCameraCapture(std::unique_ptr<CameraDevice> device);
+
+// The hidden capture window of a camera capture (null for a file capture or
+// once the window is gone). The dialogs run only while it exists.
+QWidget* CaptureWindow(CvCapture* capture);
+
+}  // namespace vislib

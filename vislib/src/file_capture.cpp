@@ -1,0 +1,135 @@
+// Capture from a video file through OpenCV's FFmpeg back end. The file is
+// accepted only when its first frame decodes; that frame is kept for the
+// first grab, so opening costs no seek back.
+#include <algorithm>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "capture.h"
+
+namespace vislib {
+namespace {
+
+class FileCapture final : public CvCapture {
+public:
+    bool Open(const char* filename);
+    bool Grab() override;
+    IplImage* Retrieve() override;
+    double Property(int propertyId) override;
+    int SetProperty(int propertyId, double value) override;
+
+private:
+    bool DecodeGrabbed();
+    double Position(int propertyId);
+
+    cv::VideoCapture video_;
+    cv::Mat decoded_;            // top-down BGR of the frame grabbed last
+    BottomUpFrame frame_;
+    bool firstFramePending_ = false;  // decoded_ holds frame 0, not yet handed out
+    bool grabbed_ = false;       // a frame was grabbed and not yet passed by
+    bool decodedCurrent_ = false;  // decoded_ is the grabbed frame
+    bool flippedCurrent_ = false;  // frame_ is the grabbed frame
+    bool ended_ = false;         // the end of the stream was reached; sticks until a seek
+};
+
+bool FileCapture::Open(const char* filename) {
+    if (!filename || !*filename) return false;
+    if (!video_.open(filename, cv::CAP_FFMPEG)) return false;
+    if (!video_.grab() || !DecodeGrabbed()) return false;
+    firstFramePending_ = true;
+    return true;
+}
+
+bool FileCapture::DecodeGrabbed() {
+    if (!video_.retrieve(decoded_) || decoded_.empty() || decoded_.depth() != CV_8U) return false;
+    if (decoded_.channels() == 1) cv::cvtColor(decoded_, decoded_, cv::COLOR_GRAY2BGR);
+    if (decoded_.channels() == 4) cv::cvtColor(decoded_, decoded_, cv::COLOR_BGRA2BGR);
+    return decoded_.type() == CV_8UC3;
+}
+
+bool FileCapture::Grab() {
+    grabbed_ = false;
+    flippedCurrent_ = false;
+    if (ended_) return false;
+    if (firstFramePending_) {
+        firstFramePending_ = false;
+        decodedCurrent_ = true;
+    } else if (video_.grab()) {
+        decodedCurrent_ = false;
+    } else {
+        ended_ = true;
+        return false;
+    }
+    grabbed_ = true;
+    return true;
+}
+
+IplImage* FileCapture::Retrieve() {
+    if (!grabbed_) return nullptr;
+    if (flippedCurrent_) return frame_.Image();
+    if (!decodedCurrent_ && !DecodeGrabbed()) return nullptr;
+    decodedCurrent_ = true;
+    flippedCurrent_ = true;
+    return frame_.Store(decoded_);
+}
+
+double FileCapture::Property(int propertyId) {
+    switch (propertyId) {
+    case CV_CAP_PROP_POS_MSEC:
+    case CV_CAP_PROP_POS_FRAMES:
+    case CV_CAP_PROP_POS_AVI_RATIO:
+        // Before the first grab the stream is at its start, whatever the
+        // back end says after the frame it decoded at open.
+        if (firstFramePending_) return 0;
+        return Position(propertyId);
+    case CV_CAP_PROP_FRAME_WIDTH:
+    case CV_CAP_PROP_FRAME_HEIGHT:
+    case CV_CAP_PROP_FPS:
+    case CV_CAP_PROP_FOURCC:
+    case CV_CAP_PROP_FRAME_COUNT:
+        return video_.get(propertyId);
+    default:
+        return 0;
+    }
+}
+
+// The back end's time is missing for streams without timestamps and its
+// ratio does not follow the position: both are worked out from the frames
+// then.
+double FileCapture::Position(int propertyId) {
+    const double frames = video_.get(cv::CAP_PROP_POS_FRAMES);
+    if (propertyId == CV_CAP_PROP_POS_FRAMES) return frames;
+    if (propertyId == CV_CAP_PROP_POS_AVI_RATIO) {
+        const double count = video_.get(cv::CAP_PROP_FRAME_COUNT);
+        return count > 0 ? std::min(frames / count, 1.0) : 0;
+    }
+    const double msec = video_.get(cv::CAP_PROP_POS_MSEC);
+    const double fps = video_.get(cv::CAP_PROP_FPS);
+    if (msec == 0 && frames > 1 && fps > 0) return (frames - 1) * 1000 / fps;  // the frame grabbed last
+    return msec;
+}
+
+int FileCapture::SetProperty(int propertyId, double value) {
+    switch (propertyId) {
+    case CV_CAP_PROP_POS_MSEC:
+    case CV_CAP_PROP_POS_FRAMES:
+    case CV_CAP_PROP_POS_AVI_RATIO:
+        firstFramePending_ = false;
+        grabbed_ = false;
+        ended_ = false;
+        return video_.set(propertyId, value) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+CvCapture* OpenFileCapture(const char* filename) {
+    auto capture = std::make_unique<FileCapture>();
+    if (!capture->Open(filename)) return nullptr;
+    return capture.release();
+}
+
+}  // namespace vislib

@@ -1,0 +1,82 @@
+// Video writing through OpenCV's FFmpeg back end. The prompt and default
+// codecs both mean Motion JPEG, which every AVI reader here decodes.
+#include <opencv2/core/core_c.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "vislib.h"
+
+struct CvVideoWriter {
+    cv::VideoWriter video;
+    cv::Size frameSize;  // pixels; every frame must have it
+    int channels = 3;    // what the writer takes: 3, or 1 when opened for grey
+    cv::Mat upright;     // scratch for bottom-up frames turned upright
+    cv::Mat converted;   // scratch for frames of another channel count
+};
+
+namespace vislib {
+namespace {
+
+int ChosenCodec(int fourcc) {
+    if (fourcc == CV_FOURCC_PROMPT) return CV_FOURCC_DEFAULT;
+    return fourcc;
+}
+
+int ColorConversion(int fromChannels, int toChannels) {
+    if (toChannels == 3) return fromChannels == 1 ? cv::COLOR_GRAY2BGR : cv::COLOR_BGRA2BGR;
+    return fromChannels == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY;
+}
+
+// The frame as the writer takes it: upright, of the writer's channel count;
+// a header over the caller's pixels when nothing needs changing. Empty when
+// the frame cannot be written.
+cv::Mat UprightFrame(CvVideoWriter& writer, const IplImage* image) {
+    if (image->depth != IPL_DEPTH_8U) return {};
+    cv::Mat pixels = cv::cvarrToMat(image);
+    if (pixels.size() != writer.frameSize) return {};
+    const int channels = pixels.channels();
+    if (channels != 1 && channels != 3 && channels != 4) return {};
+
+    if (image->origin == IPL_ORIGIN_BL) {
+        cv::flip(pixels, writer.upright, 0);
+        pixels = writer.upright;
+    }
+    if (channels == writer.channels) return pixels;
+    cv::cvtColor(pixels, writer.converted, ColorConversion(channels, writer.channels));
+    return writer.converted;
+}
+
+}  // namespace
+}  // namespace vislib
+
+extern "C" {
+
+// The caller releases the writer with cvReleaseVideoWriter.
+CvVideoWriter* cvCreateVideoWriter(const char* filename, int fourcc, double fps, CvSize frame_size,
+                                   int is_color) {
+    if (!filename || !*filename || fps <= 0 || frame_size.width <= 0 || frame_size.height <= 0)
+        return nullptr;
+    auto writer = std::make_unique<CvVideoWriter>();
+    writer->frameSize = cv::Size(frame_size.width, frame_size.height);
+    writer->channels = is_color ? 3 : 1;
+    if (!writer->video.open(filename, cv::CAP_FFMPEG, vislib::ChosenCodec(fourcc), fps,
+                            writer->frameSize, is_color != 0))
+        return nullptr;
+    return writer.release();
+}
+
+int cvWriteFrame(CvVideoWriter* writer, const IplImage* image) {
+    if (!writer || !image) return 0;
+    const cv::Mat frame = vislib::UprightFrame(*writer, image);
+    if (frame.empty()) return 0;
+    writer->video.write(frame);
+    return 1;
+}
+
+void cvReleaseVideoWriter(CvVideoWriter** writer) {
+    if (!writer) return;
+    delete *writer;  // the back end finishes the file as it closes
+    *writer = nullptr;
+}
+
+}  // extern "C"

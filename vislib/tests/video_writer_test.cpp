@@ -1,0 +1,172 @@
+// The video writer: files read back by the library's capture and by OpenCV's
+// own reader, codecs chosen by fourcc, frames of the wrong kind refused.
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+#include "video_frames.h"
+#include "vislib.h"
+
+namespace vislib::test {
+namespace {
+
+constexpr int kMjpegTolerance = 40;
+const CvSize kSize = cvSize(kVideoWidth, kVideoHeight);
+
+// Frame k as an image of the given origin, its pixels upright either way.
+IplImage* FixtureImage(int frame, int origin) {
+    IplImage* image = cvCreateImage(kSize, IPL_DEPTH_8U, 3);
+    image->origin = origin;
+    cv::Mat pixels = cv::cvarrToMat(image);
+    if (origin == IPL_ORIGIN_BL) {
+        cv::flip(VideoFrame(frame), pixels, 0);
+    } else {
+        VideoFrame(frame).copyTo(pixels);
+    }
+    return image;
+}
+
+// Writes the fixture frames, even ones bottom-up and odd ones top-down.
+bool WriteFixtures(const std::string& path, int fourcc) {
+    CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), fourcc, 10, kSize, 1);
+    if (!writer) return false;
+    bool written = true;
+    for (int k = 0; k < kVideoFrames; ++k) {
+        IplImage* image = FixtureImage(k, k % 2 == 0 ? IPL_ORIGIN_BL : IPL_ORIGIN_TL);
+        written = cvWriteFrame(writer, image) == 1 && written;
+        cvReleaseImage(&image);
+    }
+    cvReleaseVideoWriter(&writer);
+    return written && writer == nullptr;
+}
+
+TEST(VideoWriter, StoresFramesUprightReadBackByBothReaders) {
+    TempDir dir;
+    const std::string path = dir.file("written.avi");
+    ASSERT_TRUE(WriteFixtures(path, CV_FOURCC('M', 'J', 'P', 'G')));
+
+    CvCapture* capture = cvCreateFileCapture(path.c_str());
+    ASSERT_NE(capture, nullptr);
+    for (int k = 0; k < kVideoFrames; ++k) EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), k, kMjpegTolerance));
+    EXPECT_EQ(cvQueryFrame(capture), nullptr);
+    cvReleaseCapture(&capture);
+
+    // OpenCV's own reader gives top-down pictures: the band must be at the top.
+    cv::VideoCapture independent(path, cv::CAP_FFMPEG);
+    cv::Mat picture;
+    for (int k = 0; k < kVideoFrames; ++k) {
+        ASSERT_TRUE(independent.read(picture)) << "frame " << k;
+        IplImage header = cvIplImage(picture);
+        EXPECT_TRUE(IsVideoFrame(&header, k, kMjpegTolerance));
+    }
+    EXPECT_FALSE(independent.read(picture));
+}
+
+TEST(VideoWriter, WritesTheCodecItIsGiven) {
+    const struct {
+        const char* name;
+        int fourcc;
+        int stored;
+    } rows[] = {
+        {"MJPG", CV_FOURCC('M', 'J', 'P', 'G'), CV_FOURCC('M', 'J', 'P', 'G')},
+        {"prompt", CV_FOURCC_PROMPT, CV_FOURCC('M', 'J', 'P', 'G')},
+        {"default", CV_FOURCC_DEFAULT, CV_FOURCC('M', 'J', 'P', 'G')},
+        {"FMP4", CV_FOURCC('F', 'M', 'P', '4'), CV_FOURCC('F', 'M', 'P', '4')},
+        {"XVID", CV_FOURCC('X', 'V', 'I', 'D'), CV_FOURCC('X', 'V', 'I', 'D')},
+    };
+    TempDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.file(std::string(row.name) + ".avi");
+        ASSERT_TRUE(WriteFixtures(path, row.fourcc));
+        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        ASSERT_NE(capture, nullptr);
+        EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FOURCC), row.stored);
+        EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), kVideoFrames);
+        EXPECT_DOUBLE_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FPS), 10);
+        EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), 0, kMjpegTolerance));
+        cvReleaseCapture(&capture);
+    }
+}
+
+TEST(VideoWriter, RefusesFramesItCannotWrite) {
+    TempDir dir;
+    CvVideoWriter* writer =
+        cvCreateVideoWriter(dir.file("refuse.avi").c_str(), CV_FOURCC_DEFAULT, 10, kSize, 1);
+    ASSERT_NE(writer, nullptr);
+    IplImage* wide = cvCreateImage(cvSize(kVideoWidth + 16, kVideoHeight), IPL_DEPTH_8U, 3);
+    IplImage* deep = cvCreateImage(kSize, IPL_DEPTH_16U, 3);
+    IplImage* twoChannel = cvCreateImage(kSize, IPL_DEPTH_8U, 2);
+    cvZero(wide);
+    cvZero(deep);
+    cvZero(twoChannel);
+    EXPECT_EQ(cvWriteFrame(writer, wide), 0) << "wrong size";
+    EXPECT_EQ(cvWriteFrame(writer, deep), 0) << "16-bit";
+    EXPECT_EQ(cvWriteFrame(writer, twoChannel), 0) << "two channels";
+    EXPECT_EQ(cvWriteFrame(writer, nullptr), 0);
+    EXPECT_EQ(cvWriteFrame(nullptr, wide), 0);
+    cvReleaseImage(&wide);
+    cvReleaseImage(&deep);
+    cvReleaseImage(&twoChannel);
+    cvReleaseVideoWriter(&writer);
+    EXPECT_EQ(writer, nullptr);
+    cvReleaseVideoWriter(&writer);
+    cvReleaseVideoWriter(nullptr);
+}
+
+TEST(VideoWriter, TakesGreyFramesInColourAndGreyFiles) {
+    TempDir dir;
+    for (int isColor : {1, 0}) {
+        SCOPED_TRACE("is_color " + std::to_string(isColor));
+        const std::string path = dir.file("grey" + std::to_string(isColor) + ".avi");
+        CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, kSize, isColor);
+        ASSERT_NE(writer, nullptr);
+        IplImage* grey = cvCreateImage(kSize, IPL_DEPTH_8U, 1);
+        cvSet(grey, cvScalarAll(200));
+        grey->origin = IPL_ORIGIN_BL;
+        IplImage* colour = FixtureImage(0, IPL_ORIGIN_TL);
+        EXPECT_EQ(cvWriteFrame(writer, grey), 1);
+        EXPECT_EQ(cvWriteFrame(writer, colour), 1);
+        cvReleaseImage(&grey);
+        cvReleaseImage(&colour);
+        cvReleaseVideoWriter(&writer);
+
+        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        ASSERT_NE(capture, nullptr);
+        IplImage* frame = cvQueryFrame(capture);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(NearColour(UprightPixel(frame, 10, 10), {200, 200, 200}, kMjpegTolerance));
+        EXPECT_NE(cvQueryFrame(capture), nullptr);
+        EXPECT_EQ(cvQueryFrame(capture), nullptr);
+        cvReleaseCapture(&capture);
+    }
+}
+
+TEST(VideoWriter, GivesNullWhenItCannotOpen) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string path;
+        double fps;
+        CvSize size;
+    } rows[] = {
+        {"missing folder", dir.file("no/such/folder.avi"), 10, kSize},
+        {"empty name", "", 10, kSize},
+        {"zero fps", dir.file("a.avi"), 0, kSize},
+        {"zero width", dir.file("b.avi"), 10, cvSize(0, 48)},
+        {"negative height", dir.file("c.avi"), 10, cvSize(64, -1)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CvVideoWriter* writer = cvCreateVideoWriter(row.path.c_str(), CV_FOURCC_DEFAULT, row.fps, row.size, 1);
+        EXPECT_EQ(writer, nullptr);
+        cvReleaseVideoWriter(&writer);
+    }
+    EXPECT_EQ(cvCreateVideoWriter(nullptr, CV_FOURCC_DEFAULT, 10, kSize, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace vislib::test
