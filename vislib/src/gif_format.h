@@ -12,6 +12,15 @@ inline constexpr uint8_t kTrailer = 0x3B;              // section 27
 inline constexpr int kMaxCodes = 4096;                 // 12-bit codes, appendix F
 inline constexpr int kMaxCodeWidth = 12;               // bits
 
+inline constexpr int kHeaderSize = 6;              // "GIF87a" or "GIF89a", section 17
+inline constexpr int kScreenDescriptorSize = 7;    // section 18
+inline constexpr int kImageDescriptorSize = 9;     // after the separator, section 20
+inline constexpr uint8_t kColorTableFlag = 0x80;   // packed byte of screen and image descriptor
+inline constexpr uint8_t kInterlaceFlag = 0x40;    // packed byte of the image descriptor
+inline constexpr uint8_t kColorTableSizeMask = 0x07;  // 2^(N+1) entries
+inline constexpr int kMaxColors = 256;
+inline constexpr int kMaxMinCodeSize = 11;  // literals, clear and end code must fit 4096 codes
+
 // Interlaced rows come in four passes of {first row, row step} (appendix E).
 struct InterlacePass {
     int firstRow;

@@ -1,0 +1,78 @@
+// The GIF reader's steps, one per block of the format, for LoadGif and its
+// tests. They work on the reader's process-wide state: one read at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <opencv2/core/types_c.h>
+
+namespace vislib {
+
+// The reader's one internal failure. Only LoadGif catches it.
+struct GifFailure {
+    const char* reason;  // "truncated input", "bad LZW code", ...
+};
+
+struct GifScreenDescriptor {
+    int width;   // pixels, 0..65535
+    int height;  // pixels, 0..65535
+};
+
+struct GifImageDescriptor {
+    int width;   // pixels, 0..65535
+    int height;  // pixels, 0..65535
+    bool interlaced;
+};
+
+// Pixel count above which a screen or image fails the read before anything is
+// allocated: the installed core's own readers allow no more.
+inline constexpr uint64_t kGifMaxPixels = uint64_t{1} << 30;
+
+// Clears the colour table to black, so that no colour of an earlier file can
+// show in this one.
+void GifClearColorTable();
+
+// The next byte of the file; at its end, throws GifFailure.
+uint8_t GifReadByte(FILE* file);
+
+// The logical screen descriptor and, when flagged, the global colour table.
+GifScreenDescriptor GifReadScreenDescriptor(FILE* file);
+
+// 2^(sizeCode+1) red, green, blue entries into the colour table from entry 0.
+void GifReadColorTable(FILE* file, int sizeCode);
+
+// Skips an extension's label and data sub-blocks up to its terminator.
+void GifSkipExtension(FILE* file);
+
+// The nine bytes after the image separator and, when flagged, the local
+// colour table over the global one.
+GifImageDescriptor GifReadImageDescriptor(FILE* file);
+
+// Reads the minimum code size and the image data up to the end code and
+// stores the decoded indices in stream order (rows of an interlaced image in
+// pass order) into indices[0, pixelCount); positions the stream never reaches
+// are 0, indices beyond pixelCount are dropped. Throws GifFailure on a bad
+// code size, a bad code, a short sub-block or a missing end code.
+void GifDecodeLzw(FILE* file, uint8_t* indices, size_t pixelCount);
+
+// Starts storing into indices[0, pixelCount) at position 0.
+void GifBeginStore(uint8_t* indices, size_t pixelCount);
+
+// Stores a run of indices at the store position, in order; what does not fit
+// is dropped. The run may lie earlier in the index buffer, even overlapping
+// the store position (a string that repeats its own start): bytes are copied
+// one after the other. Returns the store position afterwards.
+size_t GifStoreIndices(const uint8_t* run, size_t length);
+
+// Sets the code table's literals and the decoder registers back to their
+// state after a clear code, for the minimum code size of the current read.
+void GifResetDecoder();
+
+// Writes the image's rows from the indices in stream order through the colour
+// table: channel 0 blue, 1 green, 2 red. Interlaced rows go to their place
+// by the table of passes.
+void GifExpandIndices(const uint8_t* indices, bool interlaced, IplImage* image);
+
+}  // namespace vislib
