@@ -1,0 +1,109 @@
+// An image window: an outer frame titled with the window's name holding
+// trackbar rows above a picture area. The picture area shows the window's own
+// 24-bit copy of the last image given, stretched to the area without
+// smoothing (flag 0) or at its own size, the frame following it (autosize).
+#pragma once
+
+#include "vislib.h"
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSlider;
+class QVBoxLayout;
+
+namespace vislib {
+
+class ImageWindow;
+
+// The area that shows the picture and reports the mouse in picture pixels.
+class PictureArea : public QWidget {
+public:
+    explicit PictureArea(ImageWindow* window);
+    QImage& Picture() { return picture_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is a character here
+
+private:
+    void ReportMouse(int eventCode, QMouseEvent* event);
+
+    ImageWindow* window_;
+    QImage picture_;  // Format_BGR888, the core's byte order; null until the first image
+};
+
+class ImageWindow : public QWidget {
+public:
+    ImageWindow(const std::string& name, int flags);
+    ~ImageWindow() override;
+
+    const std::string& Name() const { return name_; }
+    PictureArea* Picture() { return picture_; }
+
+    // Outer frame: where it opens, where it is (also after the window system
+    // has let it go, for the store at process end).
+    void OpenAt(const std::optional<QRect>& storedFrame);
+    QRect FrameRect();
+    QRect LastFrameRect() const { return lastFrame_; }
+
+    void ShowImage(const CvArr* image);
+    void ResizePicture(int width, int height);
+    void MoveFrame(int x, int y);
+
+    int CreateTrackbar(const char* name, int* value, int count, CvTrackbarCallback onChange);
+    int TrackbarPos(const char* name) const;
+    void SetTrackbarPos(const char* name, int pos);
+
+    void SetMouseCallback(CvMouseCallback onMouse, void* param);
+    void ReportMouse(int eventCode, int x, int y, int flags);
+    bool IsClosing() const { return closing_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    struct Trackbar {
+        std::string name;
+        QSlider* slider;
+        int* value;  // the caller's, may be null
+        CvTrackbarCallback onChange;
+    };
+    Trackbar* FindTrackbar(const char* name);
+    const Trackbar* FindTrackbar(const char* name) const;
+    void TrackbarMoved(const std::string& name, int pos);
+    void RememberFrame();
+    void ApplyPendingFrameSize();
+
+    std::string name_;
+    bool autosize_;
+    QVBoxLayout* layout_;
+    PictureArea* picture_;
+    std::vector<Trackbar> trackbars_;
+    CvMouseCallback onMouse_ = nullptr;
+    void* mouseParam_ = nullptr;
+    bool closing_ = false;
+    QRect lastFrame_;                         // outer, as last seen
+    std::optional<QSize> pendingFrameSize_;  // outer size to reach once the frame is known
+};
+
+// The hooks of cvSetPreprocessFuncWin32 and cvSetPostprocessFuncWin32 on the
+// events of every picture area; null removes one.
+void SetPreprocessHook(CvWin32WindowCallback hook);
+void SetPostprocessHook(CvWin32WindowCallback hook);
+
+}  // namespace vislib

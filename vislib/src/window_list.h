@@ -1,0 +1,26 @@
+// The image windows that exist, by name. The list owns them.
+#pragma once
+
+#include <string>
+
+namespace vislib {
+
+class ImageWindow;
+
+// The window of that name (bytes compared exactly), or null.
+ImageWindow* FindWindow(const char* name);
+// The window whose picture area this handle is, or null.
+ImageWindow* FindWindowByHandle(const void* handle);
+bool AnyWindowOpen();
+
+// Makes, places (from the store) and shows a window; the list keeps it.
+ImageWindow* OpenWindow(const std::string& name, int flags);
+
+// Stores the window's place, unlinks and deletes it. No notice is sent.
+void DestroyWindow(ImageWindow* window);
+void DestroyAllWindows();
+
+// The user closed the window (its notice is sent): store, unlink, delete.
+void RemoveClosedWindow(ImageWindow* window);
+
+}  // namespace vislib

@@ -1,0 +1,71 @@
+// Support for the image-window tests: the window store in a folder of the
+// test process's own (the settings fix their paths at first use, so it is set
+// once, before any), emptied for each test; images made and pictures read back.
+#pragma once
+
+#include "app.h"
+#include "test_support.h"
+#include "vislib.h"
+#include "window_store.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <vector>
+
+namespace vislib::test {
+
+// XDG_CONFIG_HOME of this test process.
+inline const TempDir& ConfigHome() {
+    static TempDir* home = [] {
+        auto* dir = new TempDir;  // kept: the store is written at process end too
+        setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
+        return dir;
+    }();
+    return *home;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConfigHome();
+        QFile::remove(WindowStorePath());
+        EnsureApplication();
+    }
+    void TearDown() override {
+        cvDestroyAllWindows();
+        QFile::remove(WindowStorePath());
+    }
+};
+
+// An 8-bit image of the given channels whose pixel (x, y) is colour(x, y),
+// given as blue, green, red (grey images take the first, four channels add 255).
+template <typename Colour>
+IplImage* MakeImage(int width, int height, int channels, Colour colour, int origin = 0) {
+    IplImage* image = cvCreateImage(cvSize(width, height), IPL_DEPTH_8U, channels);
+    image->origin = origin;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<unsigned char*>(image->imageData + y * image->widthStep);
+        for (int x = 0; x < width; ++x) {
+            const cv::Vec3b bgr = colour(x, y);
+            for (int c = 0; c < channels; ++c) row[x * channels + c] = c < 3 ? bgr[c] : 255;
+        }
+    }
+    return image;
+}
+
+// The picture area of the window as painted now.
+inline QImage GrabPicture(const char* name) {
+    auto* area = static_cast<QWidget*>(cvGetWindowHandle(name));
+    return area ? area->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+inline QWidget* Frame(const char* name) {
+    auto* area = static_cast<QWidget*>(cvGetWindowHandle(name));
+    return area ? area->window() : nullptr;
+}
+
+}  // namespace vislib::test
