@@ -98,7 +98,8 @@ typedef struct CvVideoWriter CvVideoWriter; /* opaque; made by cvCreateVideoWrit
 typedef void (*CvTrackbarCallback)(int pos);
 typedef void (*CvMouseCallback)(int event, int x, int y, int flags, void* param);
 
-/* A paint target of this library (a painter on a widget or image); opaque to callers. */
+/* A paint target of this library: a painter on a widget or image (see
+   struct CvPaintTarget below for C++ callers). */
 typedef struct CvPaintTarget* HDC;
 /* A plain rectangle: left, top inclusive; right, bottom exclusive. */
 typedef struct RECT { int left, top, right, bottom; } RECT;
@@ -229,6 +230,16 @@ CVAPI(void) cvSetJpegQuality(int quality);
 #ifdef __cplusplus
 }
 
+class QPainter;
+/* What HDC points to: a painter the caller has begun on a widget or image and
+   keeps for the call, e.g. in a paint event
+       QPainter painter(widget); CvPaintTarget target{&painter};
+       image.DrawToHDC(&target, &rect);
+   A null target or painter paints nothing. */
+struct CvPaintTarget {
+    QPainter* painter;
+};
+
 /* Holds at most one image, released by Destroy and the destructor. */
 class CvvImage {
 public:
@@ -262,10 +273,13 @@ public:
 
     /* Shows the held image in the window "window" (cvShowImage). */
     void Show(const char* window);
-    /* Paints the part of the held image from (from_x, from_y), width x height,
-       at (x, y) of the paint target, unscaled. */
+    /* Paints the part of the held image from (from_x, from_y), width x height
+       (clipped to the image), at (x, y) of the paint target, unscaled and
+       upright. Nothing without an image or a paint target. */
     void Show(HDC dc, int x, int y, int width, int height, int from_x = 0, int from_y = 0);
-    /* Paints the whole held image scaled into *pDstRect of the paint target. */
+    /* Paints the whole held image, upright, scaled without smoothing into
+       *pDstRect of the paint target. Nothing without an image, a target or a
+       rectangle. */
     void DrawToHDC(HDC hDCDst, RECT* pDstRect);
 
 protected:
