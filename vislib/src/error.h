@@ -16,6 +16,11 @@ inline constexpr const char* kMsgCouldNotSave = "could not save the image";
 inline constexpr const char* kMsgNoFilter = "could not find a filter for the specified extension";
 inline constexpr const char* kMsgNotArray = "Array should be CvMat or IplImage";
 inline constexpr const char* kMsgNullName = "NULL name";
+inline constexpr const char* kMsgEmpty = "";
+inline constexpr const char* kMsgConvertDepth = "Source and destination must be 8-bit images";
+inline constexpr const char* kMsgConvertSourceChannels = "Source image must have 1, 3 or 4 channels";
+inline constexpr const char* kMsgConvertDestChannels = "Destination image must have 1 or 3 channels";
+inline constexpr const char* kMsgConvertSize = "Source and destination must have the same size";
 
 // Fills code, function, message, file and line into cvError. The installed
 // core throws cv::Exception from there; callers still return a clear result

@@ -1,0 +1,47 @@
+// Decoding straight into the array the loader hands back: a cv::Mat whose
+// allocator makes the pixel buffer as a new IplImage or CvMat of the core,
+// so the decoded pixels are never copied.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/core_c.h>
+
+namespace vislib {
+
+enum class ArrayKind { Image, Matrix };
+
+// Gives a cv::Mat whose buffer, when created, is the pixel block of a new
+// IplImage (cvCreateImage: origin 0, rows padded to 4 bytes) or CvMat
+// (cvCreateMat). Buffers not adopted are released with their array.
+class DecodeTarget final : public cv::MatAllocator {
+public:
+    explicit DecodeTarget(ArrayKind kind) : kind_(kind) { mat_.allocator = this; }
+    ~DecodeTarget() override { mat_.release(); }
+    DecodeTarget(const DecodeTarget&) = delete;
+    DecodeTarget& operator=(const DecodeTarget&) = delete;
+
+    // The Mat to decode into.
+    cv::Mat& mat() { return mat_; }
+
+    // The array whose buffer the Mat now holds, taken over by the caller
+    // (released with cvReleaseImage or cvReleaseMat); null when the Mat is
+    // empty or its buffer is not one of ours (a decoder that replaced it).
+    CvArr* Adopt();
+
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
+                           cv::AccessFlag flags, cv::UMatUsageFlags usage) const override;
+    bool allocate(cv::UMatData*, cv::AccessFlag, cv::UMatUsageFlags) const override {
+        return false;
+    }
+    void deallocate(cv::UMatData* u) const override;
+
+private:
+    ArrayKind kind_;
+    cv::Mat mat_;
+};
+
+// A new array of that kind holding a copy of the pixels of `mat` (2-D, at
+// most 4 channels). The caller releases it.
+CvArr* CopyToNewArray(const cv::Mat& mat, ArrayKind kind);
+
+}  // namespace vislib
