@@ -151,6 +151,29 @@ class XSession:
             image.save(save_as)
         return image
 
+    def client_geometry(self, window):
+        """(x, y, width, height) of the client area from xwininfo's absolute
+        position; xdotool's getwindowgeometry counts a reparenting window
+        manager's frame offset twice."""
+        out = self.run("xwininfo", "-id", str(window))
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
+
+    def outer_geometry(self, window):
+        """(x, y, width, height) of the window with the frame around it."""
+        x, y, width, height = self.client_geometry(window)
+        left, right, top, bottom = self.frame_extents(window)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def client_image(self, window, save_as=None):
+        """The window's client area as it is on the screen (by client_geometry)."""
+        x, y, w, h = self.client_geometry(window)
+        image = self.screenshot().crop((x, y, x + w, y + h))
+        if save_as:
+            image.save(save_as)
+        return image
+
     # -- helpers ------------------------------------------------------------
 
     def _wm_running(self):

@@ -1,0 +1,46 @@
+// The top-level window behind a TForm: the close query, Enter for the default
+// button, and the first show at the outer size and place the form file gives.
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+
+namespace vcl {
+
+class FormWidget : public QWidget {
+public:
+    FormWidget();
+
+    std::function<bool()> closeQuery;  // true: the window may close
+    std::function<void()> closed;
+
+    // The size with the window frame; the client area is this less the frame
+    // once the window system reports it.
+    void SetOuterSize(QSize size);
+    void SetClientSize(QSize size);
+    QSize OuterSize() const;
+    void SetCentred(bool centred) { centred_ = centred; }
+    bool Centred() const { return centred_; }
+    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FitFrame(int pollsLeft);
+    void CentreOnScreen();
+
+    std::optional<QSize> outerSize_;
+    bool centred_ = false;
+    bool shownBefore_ = false;
+    QPointer<QPushButton> defaultButton_;
+};
+
+}  // namespace vcl
