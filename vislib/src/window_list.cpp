@@ -12,6 +12,7 @@
 #include "window_store.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 
 #include <algorithm>
@@ -53,12 +54,27 @@ void StoreAllLeftOpen() {
     state.windows.clear();
 }
 
-// aboutToQuit of the application in use; the exit paths once per process.
+// Qt's quit closes every window before it ends the loop; those close events
+// are no user's, so the windows are destroyed as at the program's end first.
+class QuitWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) DestroyAllWindows();
+        return false;
+    }
+};
+
+// aboutToQuit and the quit request of the application in use; the exit paths
+// once per process.
 void SetUpCleanUp() {
     auto& state = List();
     QCoreApplication* application = QCoreApplication::instance();
     if (application && state.cleanUpApplication != application) {
         state.cleanUpApplication = application;
+        application->installEventFilter(new QuitWatch(application));
         QObject::connect(application, &QCoreApplication::aboutToQuit, application, &DestroyAllWindows);
         qAddPostRoutine(&StoreAllLeftOpen);
     }

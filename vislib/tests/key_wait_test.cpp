@@ -1,0 +1,160 @@
+// cvWaitKey: the millisecond tick, characters typed into image windows, the
+// events of other windows dispatched meanwhile, and quit requests kept.
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+
+using namespace vislib::test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+void SendKey(QWidget* target, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+QWidget* PictureArea(const char* name) { return static_cast<QWidget*>(cvGetWindowHandle(name)); }
+
+// Runs the wait with `during` called once the wait dispatches events.
+int WaitWith(int delay, const std::function<void()>& during, long long* elapsedMs = nullptr) {
+    QTimer::singleShot(5, during);
+    const auto start = Clock::now();
+    const int key = cvWaitKey(delay);
+    if (elapsedMs) *elapsedMs = MsSince(start);
+    return key;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, WithoutWindowsReturnsAtOnceWhateverTheDelay) {
+    for (int delay : {0, -5, 1, 3000}) {
+        const auto start = Clock::now();
+        EXPECT_EQ(cvWaitKey(delay), -1) << "delay " << delay;
+        EXPECT_LT(MsSince(start), 500) << "delay " << delay;
+    }
+}
+
+TEST_F(WindowTest, TimedWaitEndsAfterTheTickHasMoved) {
+    cvNamedWindow("tick", 0);
+    for (int delay : {1, 30}) {
+        const auto start = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               Clock::now().time_since_epoch()).count();
+        EXPECT_EQ(cvWaitKey(delay), -1);
+        const auto end = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             Clock::now().time_since_epoch()).count();
+        EXPECT_GE(end - start, delay) << "delay " << delay;
+    }
+}
+
+TEST_F(WindowTest, CharacterTypedIntoAnImageWindowEndsTheWaitAtOnce) {
+    struct Row {
+        const char* name;
+        int key;
+        QString text;
+        int want;
+    };
+    const Row rows[] = {
+        {"letter", Qt::Key_A, "a", 'a'},
+        {"capital", Qt::Key_A, "A", 'A'},
+        {"Enter", Qt::Key_Return, "\r", 13},
+        {"Esc", Qt::Key_Escape, QString(QChar(27)), 27},
+        {"Backspace", Qt::Key_Backspace, "\b", 8},
+        {"Tab", Qt::Key_Tab, "\t", 9},
+        {"accented", Qt::Key_Ntilde, QString::fromUtf8("ñ"), 0xF1},
+    };
+    cvNamedWindow("keys", 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        long long elapsed = 0;
+        EXPECT_EQ(WaitWith(0, [&] { SendKey(PictureArea("keys"), row.key, row.text); }, &elapsed), row.want);
+        EXPECT_LT(elapsed, 2000);
+    }
+}
+
+TEST_F(WindowTest, KeysWithoutCharacterOrSentElsewhereDoNotEndTheWait) {
+    cvNamedWindow("keys", 0);
+    QWidget form;
+    form.show();
+    struct Row {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Row rows[] = {
+        {"arrow", [] { SendKey(PictureArea("keys"), Qt::Key_Left, QString()); }},
+        {"Shift", [] { SendKey(PictureArea("keys"), Qt::Key_Shift, QString()); }},
+        {"letter to a form", [&] { SendKey(&form, Qt::Key_A, "a"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        long long elapsed = 0;
+        EXPECT_EQ(WaitWith(100, row.send, &elapsed), -1);
+        EXPECT_GE(elapsed, 100);
+    }
+}
+
+TEST_F(WindowTest, KeyTypedBeforeTheWaitIsNotReturned) {
+    cvNamedWindow("keys", 0);
+    SendKey(PictureArea("keys"), Qt::Key_A, "a");
+    EXPECT_EQ(cvWaitKey(20), -1);
+}
+
+TEST_F(WindowTest, DispatchesTheEventsOfOtherWindowsWhileWaiting) {
+    cvNamedWindow("busy", 0);
+    int fired = 0;
+    QTimer formTimer;
+    QObject::connect(&formTimer, &QTimer::timeout, [&] { ++fired; });
+    formTimer.start(5);
+    cvWaitKey(100);
+    EXPECT_GE(fired, 5);
+}
+
+TEST_F(WindowTest, ClosingTheWindowDoesNotEndATimedWaitEarly) {
+    cvNamedWindow("closed", 0);
+    long long elapsed = 0;
+    EXPECT_EQ(WaitWith(150, [] { Frame("closed")->windowHandle()->close(); }, &elapsed), -1);
+    EXPECT_EQ(cvGetWindowHandle("closed"), nullptr);
+    EXPECT_GE(elapsed, 150);
+}
+
+// Without a delay no character can come once no image window is left.
+TEST_F(WindowTest, UntimedWaitEndsWhenTheLastWindowIsClosed) {
+    cvNamedWindow("last", 0);
+    EXPECT_EQ(WaitWith(0, [] { Frame("last")->windowHandle()->close(); }), -1);
+}
+
+TEST_F(WindowTest, QuitRequestedDuringTheWaitEndsTheMainLoopAfterwards) {
+    cvNamedWindow("playing", 0);
+    int waits = 0;
+    // A handler of the main loop that waits the way a playback loop does.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(10, [] { QCoreApplication::exit(7); });
+        for (int frame = 0; frame < 20; ++frame, ++waits) cvWaitKey(2);
+    });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); });  // the quit was lost
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+    EXPECT_EQ(waits, 20);  // the handler ran to its end first
+}
+
+TEST_F(WindowTest, NestedWaitTakesTheCharacterTypedDuringIt) {
+    cvNamedWindow("nested", 0);
+    int inner = 0;
+    const int outer = WaitWith(200, [&] {
+        QTimer::singleShot(5, [] { SendKey(PictureArea("nested"), Qt::Key_B, "b"); });
+        inner = cvWaitKey(0);
+    });
+    EXPECT_EQ(inner, 'b');
+    EXPECT_EQ(outer, -1);
+}

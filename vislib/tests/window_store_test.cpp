@@ -1,0 +1,168 @@
+// The window store: places kept per name across windows and processes,
+// values out of range, the oldest entry dropped, any name, a broken store,
+// and two programs writing at once.
+#include "window_test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace vislib::test;
+using vislib::LoadWindowPlace;
+using vislib::StoreWindowPlace;
+
+namespace {
+
+constexpr const char* kWriterVariable = "VISLIB_STORE_WRITER";
+constexpr int kNamesPerWriter = 50;
+
+// Started as a child of this test with kWriterVariable set: stores its 50
+// names and leaves before any test runs.
+const bool writerRan = [] {
+    const char* prefix = std::getenv(kWriterVariable);
+    if (!prefix) return false;
+    for (int i = 0; i < kNamesPerWriter; ++i)
+        StoreWindowPlace(QString("%1 %2").arg(prefix).arg(i), QRect(i, i, 200 + i, 300 + i));
+    std::_Exit(0);
+}();
+
+QStringList StoredGroups() {
+    QSettings file(vislib::WindowStorePath(), QSettings::IniFormat);
+    file.beginGroup("Windows");
+    return file.childGroups();
+}
+
+}  // namespace
+
+TEST_F(WindowTest, FirstWindowOfANameHasA320Frame) {
+    cvNamedWindow("fresh", 0);
+    EXPECT_EQ(Frame("fresh")->frameGeometry().size(), QSize(320, 320));
+    EXPECT_FALSE(LoadWindowPlace("fresh"));
+}
+
+TEST_F(WindowTest, DestroyedWindowReopensWhereItWas) {
+    for (int flags : {0, CV_WINDOW_AUTOSIZE}) {
+        SCOPED_TRACE(flags);
+        cvNamedWindow("placed", flags);
+        cvMoveWindow("placed", 120, 80);
+        Frame("placed")->resize(250, 150);  // as the user would
+        QCoreApplication::processEvents();
+        const QRect frame = Frame("placed")->frameGeometry();
+        cvDestroyWindow("placed");
+        EXPECT_EQ(LoadWindowPlace("placed"), std::optional<QRect>(frame));
+
+        cvNamedWindow("placed", flags);
+        EXPECT_EQ(Frame("placed")->frameGeometry(), frame);
+        cvDestroyWindow("placed");
+    }
+}
+
+TEST_F(WindowTest, ValuesOutOfRangeBecome100) {
+    struct Row {
+        const char* name;
+        QRect stored, want;
+    };
+    const Row rows[] = {
+        {"in range", QRect(-200, 3000, 0, 3000), QRect(-200, 3000, 0, 3000)},
+        {"left low", QRect(-201, 5, 10, 10), QRect(100, 5, 10, 10)},
+        {"left high", QRect(3001, 5, 10, 10), QRect(100, 5, 10, 10)},
+        {"top low", QRect(5, -201, 10, 10), QRect(5, 100, 10, 10)},
+        {"top high", QRect(5, 3001, 10, 10), QRect(5, 100, 10, 10)},
+        {"width low", QRect(5, 5, -1, 10), QRect(5, 5, 100, 10)},
+        {"width high", QRect(5, 5, 3001, 10), QRect(5, 5, 100, 10)},
+        {"height low", QRect(5, 5, 10, -1), QRect(5, 5, 10, 100)},
+        {"height high", QRect(5, 5, 10, 3001), QRect(5, 5, 10, 100)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreWindowPlace(row.name, row.stored);
+        EXPECT_EQ(LoadWindowPlace(row.name), std::optional<QRect>(row.want));
+    }
+}
+
+TEST_F(WindowTest, HundredAndFirstNameRemovesTheOneWrittenLongestAgo) {
+    for (int i = 0; i < 100; ++i) StoreWindowPlace(QString("w%1").arg(i), QRect(i, 0, 10, 10));
+    StoreWindowPlace("w0", QRect(1, 1, 10, 10));  // rewritten: now the newest
+    StoreWindowPlace("w100", QRect(0, 0, 10, 10));
+    EXPECT_EQ(StoredGroups().size(), 100);
+    EXPECT_TRUE(LoadWindowPlace("w0"));
+    EXPECT_FALSE(LoadWindowPlace("w1"));
+    EXPECT_TRUE(LoadWindowPlace("w2"));
+    EXPECT_TRUE(LoadWindowPlace("w100"));
+}
+
+TEST_F(WindowTest, AnyNameIsAnEntryOfItsOwn) {
+    const char* names[] = {"a/b", "a\\b", "a", "b", "a=b", "a b", "Vídeo ñ", "", "%", "%2F", "Windows"};
+    int i = 0;
+    for (const char* name : names) StoreWindowPlace(QString::fromUtf8(name), QRect(i, i, 10 + i, 10)), ++i;
+    EXPECT_EQ(StoredGroups().size(), static_cast<int>(std::size(names)));
+    i = 0;
+    for (const char* name : names) {
+        EXPECT_EQ(LoadWindowPlace(QString::fromUtf8(name)), std::optional<QRect>(QRect(i, i, 10 + i, 10)))
+            << "name \"" << name << "\"";
+        ++i;
+    }
+}
+
+TEST_F(WindowTest, BrokenStoreStillLetsWindowsOpen) {
+    const std::filesystem::path path = vislib::WindowStorePath().toStdString();
+    std::filesystem::create_directories(path.parent_path());
+    struct Row {
+        const char* name;
+        std::function<void()> breakStore;
+        std::function<void()> repair;
+    };
+    const Row rows[] = {
+        {"garbage",
+         [&] {
+             std::ofstream(path, std::ios::binary) << "[Windows\n\x01\x02=\xff\xfe[[]]\n%%%=\n"
+                                                   << std::string(300, '\0') << "[Windows/broken]\nLeft=x\n";
+         },
+         [&] { std::filesystem::remove(path); }},
+        // A folder in the file's place: unreadable and unwritable, even for root.
+        {"not a file", [&] { std::filesystem::create_directory(path); },
+         [&] { std::filesystem::remove_all(path); }},
+        {"read-only",
+         [&] {
+             std::ofstream(path) << "[Windows]\n";
+             std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+         },
+         [&] { std::filesystem::remove(path); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.breakStore();
+        EXPECT_EQ(cvNamedWindow("sturdy", 0), 1);
+        EXPECT_EQ(Frame("sturdy")->frameGeometry().size(), QSize(320, 320));
+        cvDestroyWindow("sturdy");
+        EXPECT_EQ(cvNamedWindow("sturdy", 0), 1);
+        cvDestroyWindow("sturdy");
+        row.repair();
+    }
+}
+
+TEST_F(WindowTest, TwoProgramsStoringAtOnceLoseNoEntry) {
+    QProcess writers[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kWriterVariable, QString("writer%1").arg(i));
+        writers[i].setProcessEnvironment(environment);
+        writers[i].setProgram(QCoreApplication::applicationFilePath());
+    }
+    for (QProcess& writer : writers) writer.start();
+    for (QProcess& writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitCode(), 0);
+    }
+    EXPECT_EQ(StoredGroups().size(), 100);
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kNamesPerWriter; ++i)
+            EXPECT_EQ(LoadWindowPlace(QString("writer%1 %2").arg(w).arg(i)),
+                      std::optional<QRect>(QRect(i, i, 200 + i, 300 + i)))
+                << "writer " << w << " name " << i;
+}
