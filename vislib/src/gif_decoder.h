@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include <opencv2/core/types_c.h>
 
@@ -50,12 +51,32 @@ void GifSkipExtension(FILE* file);
 // colour table over the global one.
 GifImageDescriptor GifReadImageDescriptor(FILE* file);
 
+// The index buffer of a read: the 256 one-byte strings of the literal codes,
+// then one index per image pixel in stream order (rows of an interlaced
+// image in pass order), then room for the decoder's 16-byte copies. The
+// literals sit in front so that every code, literal or not, names a string
+// in this one buffer.
+class GifIndexBuffer {
+public:
+    static constexpr size_t kLiteralBytes = 256;
+    static constexpr size_t kSlackBytes = 32;
+
+    explicit GifIndexBuffer(size_t pixelCount);
+    uint8_t* base() { return bytes_.get(); }
+    uint8_t* pixels() { return bytes_.get() + kLiteralBytes; }
+    const uint8_t* pixels() const { return bytes_.get() + kLiteralBytes; }
+    size_t pixelCount() const { return pixelCount_; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t pixelCount_;
+};
+
 // Reads the minimum code size and the image data up to the end code and
-// stores the decoded indices in stream order (rows of an interlaced image in
-// pass order) into indices[0, pixelCount); positions the stream never reaches
-// are 0, indices beyond pixelCount are dropped. Throws GifFailure on a bad
-// code size, a bad code, a short sub-block or a missing end code.
-void GifDecodeLzw(FILE* file, uint8_t* indices, size_t pixelCount);
+// stores the decoded indices into the buffer's pixels; positions the stream
+// never reaches are 0, indices beyond them are dropped. Throws GifFailure on
+// a bad code size, a bad code, a short sub-block or a missing end code.
+void GifDecodeLzw(FILE* file, GifIndexBuffer& indices);
 
 // Starts storing into indices[0, pixelCount) at position 0.
 void GifBeginStore(uint8_t* indices, size_t pixelCount);
@@ -73,6 +94,6 @@ void GifResetDecoder();
 // Writes the image's rows from the indices in stream order through the colour
 // table: channel 0 blue, 1 green, 2 red. Interlaced rows go to their place
 // by the table of passes.
-void GifExpandIndices(const uint8_t* indices, bool interlaced, IplImage* image);
+void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image);
 
 }  // namespace vislib

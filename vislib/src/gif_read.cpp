@@ -25,7 +25,7 @@ namespace {
 
 // One code table entry: a string already in the index buffer.
 struct CodeString {
-    uint32_t start;   // index buffer position of its first byte
+    uint32_t start;   // offset from the buffer's base: literals 0..255, pixels after
     uint32_t length;  // bytes, 1..4096
 };
 
@@ -67,17 +67,99 @@ int Read16(FILE* file) {
     return low | GifReadByte(file) << 8;
 }
 
-// Copies a string that lies earlier in the buffer: at least 8 bytes back it
-// goes a word at a time (each word read before this copy reaches it), closer
-// it goes byte by byte, which also repeats a string that overlaps its copy.
-// Up to 7 bytes past the end may be written; the caller leaves room.
+// Copies a string that ends at or before `to`, 16 bytes at a time, each
+// chunk loaded before it is stored: the string's own bytes all lie before
+// `to`, so what a chunk reads beyond them is only the copy's own surplus.
+// Up to 15 bytes past the end are written; the buffer's slack takes them.
 inline void CopyEarlierString(uint8_t* to, const uint8_t* from, size_t length) {
-    if (to - from >= 8) {
-        for (size_t done = 0; done < length; done += 8) std::memcpy(to + done, from + done, 8);
-    } else {
-        for (size_t i = 0; i < length; ++i) to[i] = from[i];
-    }
+    size_t done = 0;
+    do {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + done, 16);
+        std::memcpy(to + done, chunk, 16);
+        done += 16;
+    } while (done < length);
 }
+
+// The image data's sub-blocks as one run of bytes for the bit reader. The
+// next sub-block is read while up to 7 bytes of this one are left, so that
+// codes are read 8 bytes at a time; when the stream ends there (the block
+// terminator, the end of the file, a short sub-block) the bytes already held
+// are still decoded, and only a code that needs more fails the read, as if
+// each sub-block were read when its first byte is needed.
+class SubBlockReader {
+public:
+    explicit SubBlockReader(FILE* file) : file_(file) {}
+
+    // The first length byte: 0 is image data without a single code.
+    void Start() {
+        int length = GifReadByte(file_);
+        if (length == 0) throw GifFailure{"no image data"};
+        ReadBlock(length);
+        if (end_ == buffer_) throw GifFailure{"truncated input"};
+    }
+
+    // Adds bytes above the bits held until at least `width` bits are there.
+    void Fill(uint64_t& bitBuffer, int& bitCount, int width) {
+        if (end_ - next_ >= 8) {
+            uint64_t word;
+            std::memcpy(&word, next_, 8);
+            bitBuffer |= word << bitCount;
+            next_ += (63 - bitCount) >> 3;
+            bitCount |= 56;
+            return;
+        }
+        FillSlowly(bitBuffer, bitCount, width);
+    }
+
+private:
+    void FillSlowly(uint64_t& bitBuffer, int& bitCount, int width) {
+        if (more_) NextBlock();
+        if (end_ - next_ >= 8) return Fill(bitBuffer, bitCount, width);
+        while (bitCount < width) {
+            if (next_ == end_) {
+                if (!more_) throw GifFailure{reason_};
+                NextBlock();
+                continue;
+            }
+            bitBuffer |= uint64_t{*next_++} << bitCount;
+            bitCount += 8;
+        }
+    }
+
+    // Moves the bytes left to the front and appends the next sub-block.
+    void NextBlock() {
+        size_t left = static_cast<size_t>(end_ - next_);
+        std::memmove(buffer_, next_, left);
+        next_ = buffer_;
+        end_ = buffer_ + left;
+        int length = std::getc(file_);
+        if (length == EOF || length == 0) {
+            // The block terminator before the end code: the stream is cut,
+            // even if every pixel has arrived.
+            more_ = false;
+            reason_ = length == 0 ? "missing end code" : "truncated input";
+            return;
+        }
+        ReadBlock(length);
+    }
+
+    void ReadBlock(int length) {
+        size_t got = std::fread(end_, 1, static_cast<size_t>(length), file_);
+        if (got != static_cast<size_t>(length)) {
+            more_ = false;  // a short sub-block counts with none of its bytes
+            return;
+        }
+        end_ += length;
+    }
+
+    FILE* file_;
+    uint8_t buffer_[8 + 255 + 8];  // bytes left over, one sub-block, read-ahead room
+    const uint8_t* next_ = buffer_;
+    uint8_t* end_ = buffer_;
+    bool more_ = true;
+    const char* reason_ = "truncated input";
+};
 
 }  // namespace
 
@@ -129,12 +211,20 @@ GifImageDescriptor GifReadImageDescriptor(FILE* file) {
     return image;
 }
 
+GifIndexBuffer::GifIndexBuffer(size_t pixelCount)
+    : bytes_(std::make_unique_for_overwrite<uint8_t[]>(kLiteralBytes + pixelCount + kSlackBytes)),
+      pixelCount_(pixelCount) {
+    for (size_t i = 0; i < kLiteralBytes; ++i) bytes_[i] = static_cast<uint8_t>(i);
+}
+
 void GifResetDecoder() {
     LzwRegisters& r = state.registers;
     r.nextCode = r.clearCode + 2;
     r.codeWidth = r.minCodeSize + 1;
     r.codeMask = (1u << r.codeWidth) - 1;
     r.havePrevious = false;
+    // Literals above 255 (minimum code sizes 9 to 11) keep their low byte.
+    for (int code = 0; code < r.clearCode; ++code) state.codes[code] = {uint32_t(code & 0xFF), 1};
 }
 
 void GifBeginStore(uint8_t* indices, size_t pixelCount) { state.store = {indices, 0, pixelCount}; }
@@ -149,109 +239,100 @@ size_t GifStoreIndices(const uint8_t* run, size_t length) {
 }
 
 // GIF89a section 22 and appendix F. One loop over the codes, in the format's
-// order of cases: above the table, end, clear, first after a reset, known
-// string, string not yet in the table. The registers and the store position
+// order of cases: clear and end, above the table, first after a reset, string
+// not yet in the table, known string. The registers and the store position
 // live in locals while the loop runs (the index stores would otherwise make
 // the compiler reload them) and go back to the state around calls that use it.
-void GifDecodeLzw(FILE* file, uint8_t* indices, size_t pixelCount) {
+void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
     int minCodeSize = GifReadByte(file);
     if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
     state.registers.minCodeSize = minCodeSize;
     state.registers.clearCode = 1 << minCodeSize;
     state.registers.endCode = state.registers.clearCode + 1;
     GifResetDecoder();
-    GifBeginStore(indices, pixelCount);
+    const size_t capacity = buffer.pixelCount();
+    GifBeginStore(buffer.pixels(), capacity);
 
-    // A first length of 0 is image data without a single code.
-    int blockLength = GifReadByte(file);
-    if (blockLength == 0) throw GifFailure{"no image data"};
+    SubBlockReader reader(file);
+    reader.Start();
 
     LzwRegisters r = state.registers;
-    CodeString* codes = state.codes;
-    size_t used = 0;
-    uint32_t previousStart = 0;   // index buffer position of the previous string
-    uint32_t previousLength = 0;  // bytes
-    uint32_t bitBuffer = 0;
-    int bitCount = 0;             // bits held in bitBuffer, 0..19
-    uint8_t block[256];
+    const CodeString* codes = state.codes;
+    uint8_t* const base = buffer.base();
+    uint8_t* const pixels = buffer.pixels();
+    constexpr uint32_t kPixelsAt = GifIndexBuffer::kLiteralBytes;
+    size_t used = 0;                // pixels stored, 0..capacity
+    CodeString previous{0, 0};      // the previous code's string
+    uint64_t bitBuffer = 0;
+    int bitCount = 0;               // bits held, 0..63
 
     for (;;) {
-        if (std::fread(block, 1, blockLength, file) != static_cast<size_t>(blockLength))
-            throw GifFailure{"truncated input"};
-        for (int i = 0; i < blockLength; ++i) {
-            bitBuffer |= uint32_t{block[i]} << bitCount;
-            bitCount += 8;
-            while (bitCount >= r.codeWidth) {
-                int code = static_cast<int>(bitBuffer & r.codeMask);
-                bitBuffer >>= r.codeWidth;
-                bitCount -= r.codeWidth;
+        if (bitCount < r.codeWidth) reader.Fill(bitBuffer, bitCount, r.codeWidth);
+        const int code = static_cast<int>(bitBuffer & r.codeMask);
+        bitBuffer >>= r.codeWidth;
+        bitCount -= r.codeWidth;
 
-                if (code > r.nextCode) throw GifFailure{"bad LZW code"};
-                if (code == r.endCode) {
-                    state.store.used = used;
-                    std::memset(indices + used, 0, pixelCount - used);
-                    return;
-                }
-                if (code == r.clearCode) {
-                    GifResetDecoder();
-                    r = state.registers;
-                    continue;
-                }
-                uint32_t start = static_cast<uint32_t>(used);
-                if (!r.havePrevious) {
-                    // Right after a reset the table holds only literals: the
-                    // next free code names nothing this table generation wrote.
-                    if (code == r.nextCode) throw GifFailure{"bad LZW code"};
-                    if (used < pixelCount) indices[used++] = static_cast<uint8_t>(code);
-                    r.havePrevious = true;
-                    previousStart = start;
-                    previousLength = 1;
-                    continue;
-                }
+        if (static_cast<unsigned>(code - r.clearCode) < 2) {
+            if (code == r.endCode) break;
+            GifResetDecoder();
+            r = state.registers;
+            continue;
+        }
+        if (code > r.nextCode) throw GifFailure{"bad LZW code"};
+        const uint32_t start = static_cast<uint32_t>(kPixelsAt + used);
+        if (!r.havePrevious) {
+            // Right after a reset the table holds only literals: the next
+            // free code names nothing this table generation wrote.
+            if (code == r.nextCode) throw GifFailure{"bad LZW code"};
+            if (used < capacity) pixels[used++] = base[codes[code].start];
+            r.havePrevious = true;
+            previous = {start, 1};
+            continue;
+        }
 
-                uint32_t length;
-                if (code < r.clearCode) {
-                    length = 1;
-                    if (used < pixelCount) indices[used++] = static_cast<uint8_t>(code);
-                } else {
-                    // A known string is copied from where it was output; the
-                    // string not yet in the table is the previous one and its
-                    // own first byte, which the overlapping copy repeats.
-                    CodeString from = code < r.nextCode ? codes[code]
-                                                        : CodeString{previousStart, previousLength + 1};
-                    length = from.length;
-                    if (used + length + 8 <= pixelCount) {
-                        CopyEarlierString(indices + used, indices + from.start, length);
-                        used += length;
-                    } else if (used < pixelCount) {
-                        state.store.used = used;
-                        used = GifStoreIndices(indices + from.start, length);
-                    }
-                }
-
-                // The new entry is the previous string and this one's first
-                // byte, which now follows it in the buffer. A full table takes
-                // no entry and codes stay 12 bits wide until a clear code.
-                if (r.nextCode < gif::kMaxCodes) {
-                    codes[r.nextCode] = {previousStart, previousLength + 1};
-                    ++r.nextCode;
-                    if (r.nextCode == (1 << r.codeWidth) && r.nextCode < gif::kMaxCodes) {
-                        ++r.codeWidth;
-                        r.codeMask = (1u << r.codeWidth) - 1;
-                    }
-                }
-                previousStart = start;
-                previousLength = length;
+        // The string not yet in the table is the previous one and its own
+        // first byte; a known string is copied from where it was output.
+        CodeString string;
+        if (code == r.nextCode) {
+            string = {previous.start, previous.length + 1};
+            if (used + string.length <= capacity) {
+                CopyEarlierString(pixels + used, base + previous.start, previous.length);
+                pixels[used + previous.length] = base[previous.start];
+                used += string.length;
+            } else if (used < capacity) {
+                state.store.used = used;
+                used = GifStoreIndices(base + string.start, string.length);
+            }
+        } else {
+            string = codes[code];
+            if (used + string.length <= capacity) {
+                CopyEarlierString(pixels + used, base + string.start, string.length);
+                used += string.length;
+            } else if (used < capacity) {
+                state.store.used = used;
+                used = GifStoreIndices(base + string.start, string.length);
             }
         }
-        // The block terminator before the end code: the stream is cut, even
-        // if every pixel has arrived.
-        blockLength = GifReadByte(file);
-        if (blockLength == 0) throw GifFailure{"missing end code"};
+
+        // The new entry is the previous string and this one's first byte,
+        // which now follows it in the buffer. A full table takes no entry
+        // and codes stay 12 bits wide until a clear code.
+        if (r.nextCode < gif::kMaxCodes) {
+            state.codes[r.nextCode] = {previous.start, previous.length + 1};
+            ++r.nextCode;
+            if (r.nextCode == (1 << r.codeWidth) && r.nextCode < gif::kMaxCodes) {
+                ++r.codeWidth;
+                r.codeMask = (1u << r.codeWidth) - 1;
+            }
+        }
+        previous = {start, string.length};
     }
+    state.registers = r;
+    state.store.used = used;
+    std::memset(pixels + used, 0, capacity - used);
 }
 
-void GifExpandIndices(const uint8_t* indices, bool interlaced, IplImage* image) {
+void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image) {
     // Each entry as one little-endian word: blue, green, red, and a spare byte
     // that the next pixel overwrites.
     uint32_t bgr[gif::kMaxColors];
@@ -269,7 +350,7 @@ void GifExpandIndices(const uint8_t* indices, bool interlaced, IplImage* image) 
     static constexpr gif::InterlacePass kSequential[1] = {{0, 1}};
     const gif::InterlacePass* passes = interlaced ? gif::kInterlacePasses : kSequential;
     const int passCount = interlaced ? 4 : 1;
-    const uint8_t* row = indices;
+    const uint8_t* row = indices.pixels();
     for (int pass = 0; pass < passCount; ++pass)
         for (int y = passes[pass].firstRow; y < height; y += passes[pass].rowStep, row += width)
             expandRow(row, y);
@@ -305,14 +386,14 @@ IplImage* ReadGif(const char* path) {
     if (imagePixels == 0) throw GifFailure{"empty image"};
     if (imagePixels > screenPixels) throw GifFailure{"image larger than screen"};
 
-    // Sized for the image, which fits the screen; uninitialised because the
-    // decoder writes every position, the unreached ones as 0.
-    auto indices = std::make_unique_for_overwrite<uint8_t[]>(imagePixels);
-    GifDecodeLzw(file.get(), indices.get(), imagePixels);
+    // Sized for the image, which fits the screen; left uninitialised because
+    // the decoder writes every position, the unreached ones as 0.
+    GifIndexBuffer indices(imagePixels);
+    GifDecodeLzw(file.get(), indices);
 
     IplImage* result = cvCreateImage(cvSize(image.width, image.height), IPL_DEPTH_8U, 3);
     if (!result) throw GifFailure{"no memory"};
-    GifExpandIndices(indices.get(), image.interlaced, result);
+    GifExpandIndices(indices, image.interlaced, result);
     return result;
 }
 
