@@ -1,0 +1,182 @@
+// Saving: the writer chosen by extension, read back by an independent
+// decoder; bottom-up images stored upright; the errors of each step; failed
+// writes never reported as success; the GIF writer's entry.
+#include "image_fixtures.h"
+#include "test_support.h"
+#include "vislib.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace vislib::test {
+namespace {
+
+struct ImageDeleter {
+    void operator()(IplImage* image) const { cvReleaseImage(&image); }
+};
+using ImageHolder = std::unique_ptr<IplImage, ImageDeleter>;
+
+// A new image holding a copy of `pixels`, with the given origin.
+ImageHolder ImageOf(const cv::Mat& pixels, int origin = IPL_ORIGIN_TL) {
+    ImageHolder image(cvCreateImage(cvSize(pixels.cols, pixels.rows), IPL_DEPTH_8U, pixels.channels()));
+    cv::Mat view = cv::cvarrToMat(image.get());
+    pixels.copyTo(view);
+    image->origin = origin;
+    return image;
+}
+
+struct WriterRow {
+    const char* extension;
+    double tolerance;  // largest sample error: 0 for lossless writers
+};
+
+constexpr WriterRow kWriterRows[] = {
+    {".bmp", 0}, {".dib", 0}, {".jpeg", 8}, {".jpg", 8}, {".jpe", 8}, {".png", 0}, {".pbm", 0},
+    {".pgm", 0}, {".ppm", 0}, {".sr", 0},   {".ras", 0}, {".tiff", 0}, {".tif", 0},
+    {".PNG", 0}, {".Jpg", 8}, {".TIF", 0},
+};
+
+TEST(ImageSave, EveryExtensionReadsBackWithAnIndependentDecoder) {
+    TempDir folder;
+    const cv::Mat colour = GradientBgr();
+    const cv::Mat grey = Luminance(colour);
+    for (const WriterRow& row : kWriterRows) {
+        for (const cv::Mat* pixels : {&colour, &grey}) {
+            SCOPED_TRACE(std::string(row.extension) + ", " + std::to_string(pixels->channels()) + " channels");
+            const std::string path = folder.file(std::string("saved") + row.extension);
+            ImageHolder image = ImageOf(*pixels);
+            EXPECT_EQ(cvSaveImage(path.c_str(), image.get()), 1);
+            const cv::Mat back = PillowRead(path);
+            const double difference = MaxDifference(back, *pixels);
+            EXPECT_GE(difference, 0) << "have " << back.cols << "x" << back.rows << " with "
+                                     << back.channels() << " channels";
+            EXPECT_LE(difference, row.tolerance);
+        }
+    }
+}
+
+// Four channels keep their alpha where the format can hold it; the PxM
+// writer drops the fourth channel, as its format cannot.
+TEST(ImageSave, FourChannelsWhereTheFormatHoldsThem) {
+    TempDir folder;
+    cv::Mat bgra;
+    cv::Mat alpha(23, 37, CV_8UC1);
+    alpha.forEach<uchar>([](uchar& a, const int* at) { a = static_cast<uchar>(100 + at[1]); });
+    cv::merge(std::vector<cv::Mat>{GradientBgr(), alpha}, bgra);
+    ImageHolder image = ImageOf(bgra);
+    ASSERT_EQ(cvSaveImage(folder.file("four.png").c_str(), image.get()), 1);
+    EXPECT_EQ(MaxDifference(PillowRead(folder.file("four.png")), bgra), 0);
+    ASSERT_EQ(cvSaveImage(folder.file("four.ppm").c_str(), image.get()), 1);
+    EXPECT_EQ(MaxDifference(PillowRead(folder.file("four.ppm")), GradientBgr()), 0);
+}
+
+TEST(ImageSave, BottomUpImageIsStoredUprightAndLeftAsItWas) {
+    TempDir folder;
+    const cv::Mat upright = GradientBgr();
+    cv::Mat rowsReversed;
+    cv::flip(upright, rowsReversed, 0);
+    ImageHolder image = ImageOf(rowsReversed, IPL_ORIGIN_BL);
+    for (const char* name : {"bottom_up.png", "bottom_up.bmp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(cvSaveImage(folder.file(name).c_str(), image.get()), 1);
+        EXPECT_EQ(MaxDifference(PillowRead(folder.file(name)), upright), 0);
+        EXPECT_EQ(MaxDifference(cv::cvarrToMat(image.get()), rowsReversed), 0);
+    }
+}
+
+TEST(ImageSave, MatrixAndRegionOfInterestAreSavedAsTheyAre) {
+    TempDir folder;
+    const cv::Mat colour = GradientBgr();
+    CvMat* mat = cvCreateMat(colour.rows, colour.cols, CV_8UC3);
+    cv::Mat view = cv::cvarrToMat(mat);
+    colour.copyTo(view);
+    ASSERT_EQ(cvSaveImage(folder.file("matrix.png").c_str(), mat), 1);
+    EXPECT_EQ(MaxDifference(PillowRead(folder.file("matrix.png")), colour), 0);
+    cvReleaseMat(&mat);
+
+    ImageHolder image = ImageOf(colour);
+    cvSetImageROI(image.get(), cvRect(5, 3, 10, 7));
+    ASSERT_EQ(cvSaveImage(folder.file("roi.png").c_str(), image.get()), 1);
+    EXPECT_EQ(MaxDifference(PillowRead(folder.file("roi.png")), colour(cv::Rect(5, 3, 10, 7))), 0);
+}
+
+TEST(ImageSave, EachCheckRaisesItsError) {
+    TempDir folder;
+    ImageHolder colour = ImageOf(GradientBgr());
+    ImageHolder twoChannels(cvCreateImage(cvSize(4, 4), IPL_DEPTH_8U, 2));
+    cvSetZero(twoChannels.get());
+    struct Row {
+        const char* name;
+        const char* path;
+        const IplImage* image;
+        int code;
+        const char* message;
+    } rows[] = {
+        {"null path", nullptr, colour.get(), -27, "null filename"},
+        {"empty path", "", colour.get(), -27, "null filename"},
+        {"two channels, known extension", "two.png", twoChannels.get(), -15, ""},
+        {"two channels, gif", "two.gif", twoChannels.get(), -15, ""},
+        {"two channels, unknown extension", "two.xyz", twoChannels.get(), -15, ""},
+        {"unknown extension", "picture.xyz", colour.get(), -2, "could not find a filter for the specified extension"},
+        {"no extension", "picture", colour.get(), -2, "could not find a filter for the specified extension"},
+        {"extension longer than gif", "picture.gifs", colour.get(), -2, "could not find a filter for the specified extension"},
+        {"bare extension", ".gi", colour.get(), -2, "could not find a filter for the specified extension"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = row.path && *row.path ? folder.file(row.path) : std::string();
+        const char* argument = row.path && *row.path ? path.c_str() : row.path;
+        EXPECT_TRUE(RaisesCvError([&] { cvSaveImage(argument, row.image); }, row.code, "cvSaveImage", row.message));
+        if (row.path && *row.path) {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+}
+
+TEST(ImageSave, FailedWriteRaisesCouldNotSaveNeverSuccess) {
+    TempDir folder;
+    ImageHolder image = ImageOf(GradientBgr());
+    std::filesystem::create_symlink("/dev/full", folder.file("full.png"));  // every write fails
+    std::filesystem::create_directory(folder.file("folder.jpg"));           // cannot be opened
+    for (const std::string& path : {folder.file("missing/picture.png"), folder.file("full.png"),
+                                    folder.file("folder.jpg")}) {
+        SCOPED_TRACE(path);
+        int result = -1;
+        EXPECT_TRUE(RaisesCvError([&] { result = cvSaveImage(path.c_str(), image.get()); }, -2, "cvSaveImage",
+                                  "could not save the image"));
+        EXPECT_NE(result, 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
+
+// These hold with any GIF writer, working or not: the name reaches it, and
+// the caller's bottom-up image is turned back whatever it gives.
+TEST(ImageSave, GifNameReachesTheGifWriter) {
+    TempDir folder;
+    cv::Mat rowsReversed;
+    cv::flip(GradientBgr(), rowsReversed, 0);
+    ImageHolder bottomUp = ImageOf(rowsReversed, IPL_ORIGIN_BL);
+    for (const char* name : {"picture.gif", "picture.GIF", "a.Gif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(cvSaveImage(folder.file(name).c_str(), bottomUp.get()));
+        EXPECT_EQ(MaxDifference(cv::cvarrToMat(bottomUp.get()), rowsReversed), 0);
+    }
+    CvMat* mat = cvCreateMat(4, 5, CV_8UC1);
+    cvSetZero(mat);
+    EXPECT_NO_THROW(cvSaveImage(folder.file("matrix.gif").c_str(), mat));
+    cvReleaseMat(&mat);
+}
+
+// A channel of interest makes the core refuse the in-place flip.
+TEST(ImageSave, FailedFlipBeforeTheGifWriterRaisesInnerFunctionFailed) {
+    TempDir folder;
+    ImageHolder bottomUp = ImageOf(GradientBgr(), IPL_ORIGIN_BL);
+    cvSetImageCOI(bottomUp.get(), 1);
+    const std::string path = folder.file("coi.gif");
+    EXPECT_TRUE(RaisesCvError([&] { cvSaveImage(path.c_str(), bottomUp.get()); }, -1, "cvSaveImage",
+                              "Inner function failed."));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace vislib::test

@@ -1,0 +1,79 @@
+// The JPEG quality of saves: the quantisation tables written are libjpeg's
+// baseline tables at the quality set, limited to 1..100, as cjpeg makes them.
+// The default is checked first, before this process sets any quality.
+#include "image_fixtures.h"
+#include "test_support.h"
+#include "vislib.h"
+
+namespace vislib::test {
+namespace {
+
+// The DQT segments' tables, each with its precision-and-id byte, in order.
+std::vector<std::vector<unsigned char>> QuantisationTables(const std::vector<unsigned char>& jpeg) {
+    std::vector<std::vector<unsigned char>> tables;
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA) {
+        const size_t length = (size_t{jpeg[pos + 2]} << 8) | jpeg[pos + 3];
+        if (jpeg[pos + 1] == 0xDB) {
+            for (size_t at = pos + 4; at < pos + 2 + length;) {
+                const size_t size = 1 + ((jpeg[at] >> 4) ? 128 : 64);
+                tables.emplace_back(jpeg.begin() + at, jpeg.begin() + at + size);
+                at += size;
+            }
+        }
+        pos += 2 + length;
+    }
+    return tables;
+}
+
+class JpegQuality : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WritePnm(folder.file("source.ppm"), GradientBgr());
+        image = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 3);
+        cv::Mat view = cv::cvarrToMat(image);
+        GradientBgr().copyTo(view);
+    }
+    void TearDown() override { cvReleaseImage(&image); }
+
+    std::vector<std::vector<unsigned char>> SavedTables() {
+        const std::string path = folder.file("saved.jpg");
+        EXPECT_EQ(cvSaveImage(path.c_str(), image), 1);
+        return QuantisationTables(ReadBytes(path));
+    }
+    std::vector<std::vector<unsigned char>> CjpegTables(int quality) {
+        const std::string path = folder.file("cjpeg.jpg");
+        const std::string command = "/usr/bin/cjpeg -quality " + std::to_string(quality) + " -baseline " +
+                                    folder.file("source.ppm") + " > " + path;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return QuantisationTables(ReadBytes(path));
+    }
+
+    TempDir folder;
+    IplImage* image = nullptr;
+};
+
+TEST_F(JpegQuality, Is95BeforeAnyCall) {
+    const auto tables = SavedTables();
+    EXPECT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables, CjpegTables(95));
+}
+
+TEST_F(JpegQuality, SetQualityIsLimitedAsLibjpegDoes) {
+    const struct {
+        int set;
+        int libjpeg;
+    } rows[] = {{0, 1}, {1, 1}, {50, 50}, {95, 95}, {100, 100}, {150, 100}, {-20, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("quality " + std::to_string(row.set));
+        cvSetJpegQuality(row.set);
+        const auto tables = SavedTables();
+        EXPECT_EQ(tables.size(), 2u);
+        EXPECT_EQ(tables, CjpegTables(row.libjpeg));
+    }
+    EXPECT_NE(CjpegTables(1), CjpegTables(100));  // the rows tell qualities apart
+    cvSetJpegQuality(95);
+}
+
+}  // namespace
+}  // namespace vislib::test
