@@ -1,0 +1,127 @@
+# Installing the kit into a prefix (cmake --install, make install) and its
+# Debian package (cpack -G DEB, make package): the library with its soname
+# links, header, pkg-config file and CMake package; the programs; the menu
+# entries and icons of the two viewers; the examples as documentation.
+# Included after every folder is added, so the programs' targets exist here.
+include(CMakePackageConfigHelpers)
+
+# Installing and packaging take what was built and never start a build: the
+# package test runs cpack beside other tests that are running the binaries.
+# (make install and make package build first.)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(VISLIB_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vislib)
+set(VISLIB_PROGRAMS)
+foreach(program picview clipview blankform)
+  if(TARGET ${program})
+    list(APPEND VISLIB_PROGRAMS ${program})
+  endif()
+endforeach()
+
+# ---- The library ---------------------------------------------------------------
+install(TARGETS vislib EXPORT vislibTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/vislib/include/vislib.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT vislibTargets NAMESPACE vislib:: DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR})
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vislibConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/vislibConfig.cmake INSTALL_DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR})
+# The soname changes with the major version, so only a matching major is compatible.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vislibConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vislibConfig.cmake ${PROJECT_BINARY_DIR}/vislibConfigVersion.cmake
+  DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR})
+
+file(RELATIVE_PATH VISLIB_PC_TO_PREFIX
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" VISLIB_PC_TO_PREFIX ${VISLIB_PC_TO_PREFIX})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vislib.pc.in ${PROJECT_BINARY_DIR}/vislib.pc.gen @ONLY)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/vislib.pc INPUT ${PROJECT_BINARY_DIR}/vislib.pc.gen)
+install(FILES ${PROJECT_BINARY_DIR}/vislib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# ---- The programs and their menu entries ------------------------------------------
+foreach(program ${VISLIB_PROGRAMS})
+  # Relative, so an install into any prefix finds its own libvislib.
+  set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+# The programs' own libraries, when one of them is shared.
+foreach(library vcl frame)
+  if(TARGET ${library})
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL SHARED_LIBRARY)
+      install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    endif()
+  endif()
+endforeach()
+
+set(VISLIB_ICON_SIZES 16 22 24 32 48 64 128 256)
+foreach(viewer picview clipview)
+  if(NOT viewer IN_LIST VISLIB_PROGRAMS)
+    continue()
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/data/${viewer}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${viewer}.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size ${VISLIB_ICON_SIZES})
+    install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${size}x${size}/${viewer}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endforeach()
+
+# ---- The examples, as sources that build against the installed kit ---------------
+install(FILES
+  ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+  ${PROJECT_SOURCE_DIR}/examples/show_image.cpp
+  ${PROJECT_SOURCE_DIR}/examples/save_frame.cpp
+  ${PROJECT_SOURCE_DIR}/examples/play_video.cpp
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# ---- The Debian package -------------------------------------------------------------
+set(CPACK_PACKAGE_NAME vislib)
+set(CPACK_PACKAGE_CONTACT "vislib maintainers <maintainers@vislib.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Picture and video viewers and their image library")
+set(CPACK_PACKAGE_DESCRIPTION "picview shows image files, clipview plays a camera or a video\
+ file, blankform shows an empty window; libvislib is the image library they\
+ share: image windows, image files (GIF included), camera and video-file\
+ capture in OpenCV's C interface.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# Run-time dependencies are read off the binaries by dpkg-shlibdeps. Qt loads
+# its platform plugin (xcb, offscreen) at run time, which no binary names.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Building against vislib.h needs the core's headers and opencv4.pc; running does not.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libopencv-dev")
+include(CPack)
+
+# ---- Their tests ----------------------------------------------------------------------
+if(VISLIB_TESTS)
+  string(REPLACE ";" "," programs "${VISLIB_PROGRAMS}")
+  set(sanitize 0)
+  if(VISLIB_SANITIZE)
+    set(sanitize 1)
+  endif()
+  set(install_test_env
+    "VISLIB_BUILD=${PROJECT_BINARY_DIR}"
+    "VISLIB_SOURCE=${PROJECT_SOURCE_DIR}"
+    "VISLIB_CMAKE=${CMAKE_COMMAND}"
+    "VISLIB_CXX=${CMAKE_CXX_COMPILER}"
+    "VISLIB_PROGRAMS=${programs}"
+    "VISLIB_SANITIZE=${sanitize}"
+    "PYTHONDONTWRITEBYTECODE=1")
+  add_test(NAME install COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/install_test.py)
+  set_tests_properties(install PROPERTIES TIMEOUT 120 ENVIRONMENT "${install_test_env}")
+  # The package is made from the plain build only: a sanitized one would
+  # depend on the sanitizers' run-time libraries.
+  if(NOT VISLIB_SANITIZE)
+    add_test(NAME package COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/package_test.py)
+    set_tests_properties(package PROPERTIES TIMEOUT 120 ENVIRONMENT
+      "${install_test_env};VISLIB_CPACK=${CMAKE_CPACK_COMMAND}")
+  endif()
+endif()

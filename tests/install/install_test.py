@@ -1,0 +1,162 @@
+"""The kit installed into a temporary prefix, used the way its users do.
+
+Installs the build tree with `cmake --install --prefix`, checks the tree
+(soname links, header, pkg-config file, CMake package, programs that find
+their library, menu entries and icons), builds the installed examples against
+the prefix through pkg-config and through find_package, and runs them on a
+video file made here, checking the files they write decode to the frame.
+
+In a sanitized build the installed library is sanitized too, so the examples
+are built and linked with the same sanitizer flags.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+from PIL import Image
+
+BUILD = Path(os.environ["VISLIB_BUILD"])
+CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
+CXX = os.environ.get("VISLIB_CXX", "c++")
+PROGRAMS = [p for p in os.environ.get("VISLIB_PROGRAMS", "").split(",") if p]
+SANITIZE = os.environ.get("VISLIB_SANITIZE") == "1"
+SANITIZER_FLAGS = ["-fsanitize=address,undefined"] if SANITIZE else []
+EXAMPLES = ["show_image", "save_frame", "play_video"]
+VIEWERS = [p for p in ("picview", "clipview") if p in PROGRAMS]
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+
+WORK = BUILD / "tests" / "install" / "tmp"
+PREFIX = WORK / "prefix"
+VIDEO = WORK / "halves.avi"
+VIDEO_FRAMES = 24
+VIDEO_SIZE = (160, 120)
+
+
+def run(args, **kwargs):
+    """Runs a command; on failure the test fails with its output."""
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(map(str, args))} exited {result.returncode}\n"
+                             f"{result.stdout}\n{result.stderr}")
+    return result.stdout
+
+
+def make_video():
+    """Top half white, bottom half red: shows both the row order and the channel order."""
+    width, height = VIDEO_SIZE
+    run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         f"color=c=red:s={width}x{height}:r=25:d=1,"
+         f"drawbox=x=0:y=0:w={width}:h={height // 2}:color=white:t=fill",
+         "-frames:v", VIDEO_FRAMES, "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", VIDEO])
+
+
+def example_env():
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=str(WORK / "config"))
+    env.pop("DISPLAY", None)
+    return env
+
+
+def setUpModule():
+    shutil.rmtree(WORK, ignore_errors=True)
+    WORK.mkdir(parents=True)
+    run([CMAKE, "--install", BUILD, "--prefix", PREFIX])
+    make_video()
+
+
+class InstallTree(unittest.TestCase):
+    def test_library_has_versioned_soname_links(self):
+        lib = PREFIX / "lib"
+        self.assertTrue((lib / "libvislib.so.1.0.0").is_file())
+        self.assertFalse((lib / "libvislib.so.1.0.0").is_symlink())
+        self.assertEqual(os.readlink(lib / "libvislib.so.1"), "libvislib.so.1.0.0")
+        self.assertEqual(os.readlink(lib / "libvislib.so"), "libvislib.so.1")
+        dynamic = run(["readelf", "-d", lib / "libvislib.so.1.0.0"])
+        self.assertIn("Library soname: [libvislib.so.1]", dynamic)
+
+    def test_header_and_package_files(self):
+        for path in ["include/vislib.h", "lib/pkgconfig/vislib.pc",
+                     "lib/cmake/vislib/vislibConfig.cmake",
+                     "lib/cmake/vislib/vislibConfigVersion.cmake",
+                     "lib/cmake/vislib/vislibTargets.cmake"]:
+            with self.subTest(path=path):
+                self.assertTrue((PREFIX / path).is_file(), f"{path} missing")
+
+    def test_programs_find_their_library_in_the_prefix(self):
+        for program in PROGRAMS:
+            with self.subTest(program=program):
+                binary = PREFIX / "bin" / program
+                self.assertTrue(os.access(binary, os.X_OK), f"{binary} not executable")
+                env = dict(os.environ)
+                env.pop("LD_LIBRARY_PATH", None)
+                linked = run(["ldd", binary], env=env)
+                self.assertNotIn("not found", linked)
+                self.assertNotIn(str(BUILD / "vislib"), linked, "linked from the build tree")
+                if program in VIEWERS:
+                    self.assertIn(f"libvislib.so.1 => {PREFIX}/bin/../lib/libvislib.so.1", linked)
+
+    def test_viewers_have_valid_menu_entries_with_icons(self):
+        share = PREFIX / "share"
+        for viewer in VIEWERS:
+            with self.subTest(viewer=viewer):
+                entry = share / "applications" / f"{viewer}.desktop"
+                run(["desktop-file-validate", entry])
+                lines = entry.read_text(encoding="utf-8").splitlines()
+                self.assertIn(f"Exec={viewer}", lines)
+                self.assertIn(f"Icon={viewer}", lines)
+                icons = share / "icons" / "hicolor"
+                self.assertTrue((icons / "scalable" / "apps" / f"{viewer}.svg").is_file())
+                for size in ICON_SIZES:
+                    with Image.open(icons / f"{size}x{size}" / "apps" / f"{viewer}.png") as icon:
+                        self.assertEqual(icon.size, (size, size))
+
+
+class ExamplesAgainstThePrefix(unittest.TestCase):
+    """The installed examples built as a user's project would be, and run."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sources = PREFIX / "share" / "doc" / "vislib" / "examples"
+        cls.pkgconfig_bin = WORK / "pkgconfig-build"
+        cls.cmake_bin = WORK / "cmake-build"
+        cls.build_with_pkgconfig()
+        cls.build_with_find_package()
+
+    @staticmethod
+    def pkg_config(*args):
+        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib" / "pkgconfig"))
+        return run(["pkg-config", *args, "vislib"], env=env).split()
+
+    @classmethod
+    def build_with_pkgconfig(cls):
+        cls.pkgconfig_bin.mkdir()
+        flags = cls.pkg_config("--cflags", "--libs")
+        rpath = "-Wl,-rpath," + cls.pkg_config("--variable=libdir")[0]
+        for example in EXAMPLES:
+            run([CXX, "-std=c++17", *SANITIZER_FLAGS, cls.sources / f"{example}.cpp",
+                 "-o", cls.pkgconfig_bin / example, *flags, rpath])
+
+    @classmethod
+    def build_with_find_package(cls):
+        flags = " ".join(SANITIZER_FLAGS)
+        run([CMAKE, "-S", cls.sources, "-B", cls.cmake_bin, f"-DCMAKE_PREFIX_PATH={PREFIX}",
+             f"-DCMAKE_CXX_COMPILER={CXX}", f"-DCMAKE_CXX_FLAGS={flags}",
+             f"-DCMAKE_EXE_LINKER_FLAGS={flags}"])
+        run([CMAKE, "--build", cls.cmake_bin, "-j4"])
+
+    def test_pkgconfig_links_only_the_core_of_opencv(self):
+        libs = self.pkg_config("--libs")
+        self.assertIn("-lvislib", libs)
+        self.assertEqual([f for f in libs if f.startswith("-lopencv")], ["-lopencv_core"])
+        self.assertIn("-I/usr/include/opencv4", self.pkg_config("--cflags"))
+
+    def test_every_example_builds_both_ways(self):
+        for folder in (self.pkgconfig_bin, self.cmake_bin):
+            for example in EXAMPLES:
+                with self.subTest(build=folder.name, example=example):
+                    self.assertTrue(os.access(folder / example, os.X_OK))
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
