@@ -131,7 +131,15 @@ CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_
    case; then gif). Returns 1 when the whole file was written, else 0. Raises
    -27 "null filename", -15 for other channel counts, -2 "could not save the
    image" when writing fails, -2 "could not find a filter for the specified
-   extension". A bottom-up image (origin 1) is stored upright. */
+   extension". A bottom-up image (origin 1) is stored upright. A GIF file holds
+   one image with a 256-entry table: a grey ramp for one channel; otherwise
+   3-3-2 bits of red, green, blue after a dither of three draws per pixel from
+   the library's own generator (a 64-bit linear congruential generator,
+   multiplier 6364136223846793005, increment 1442695040888963407, its top 31
+   bits per draw), which starts from the same state in every process and is
+   never seeded: a fresh process's saves give the same files every run, while
+   two saves of one image in a process may differ. GIF saving gives 0 for depths other than
+   8-bit unsigned and for sides above 65535. */
 CVAPI(int) cvSaveImage(const char* filename, const CvArr* image);
 /* Converts an 8-bit image of 1, 3 or 4 channels into an 8-bit image of 1 or 3
    channels of the same size (flags CV_CVTIMG_FLIP, CV_CVTIMG_SWAP_RB); src and

@@ -80,12 +80,26 @@ void AddChild(GifStringNode& node, GifStringPools& pools, int code, uint8_t pixe
     }
 }
 
+// The byte at position always holds the partly filled byte's bits, zero when
+// it is empty: each code is merged into it and the next two bytes are written
+// whole (at most 7 + 12 bits), which keeps the bytes past the code zero.
+inline uint8_t* PackCode(int code, int codeWidth, uint8_t* position) {
+    const int usedBits = 8 - encoder.freeBits;
+    const uint32_t bits = position[0] | static_cast<uint32_t>(code) << usedBits;
+    position[0] = static_cast<uint8_t>(bits);
+    position[1] = static_cast<uint8_t>(bits >> 8);
+    position[2] = static_cast<uint8_t>(bits >> 16);
+    const int filledBits = usedBits + codeWidth;
+    encoder.freeBits = 8 - (filledBits & 7);
+    return position + (filledBits >> 3);
+}
+
 // Sends the first `length` waiting bytes as one sub-block and moves the rest,
 // the partly filled byte included, to the front. Returns the new position.
 uint8_t* SendSubBlock(std::FILE* file, uint8_t* block, uint8_t* position, int length) {
     block[0] = static_cast<uint8_t>(length);
     WriteBytes(file, block, length + 1);
-    size_t rest = static_cast<size_t>(position - (block + 1 + length)) + (encoder.freeBits < 8);
+    const size_t rest = static_cast<size_t>(position - (block + 1 + length)) + 1;  // with the partial byte
     std::memmove(block + 1, block + 1 + length, rest);
     return position - length;
 }
@@ -118,20 +132,7 @@ uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position) {
         encoder.freeBits = 8;
         return position;
     }
-    auto bits = static_cast<uint32_t>(code);
-    while (codeWidth > 0) {
-        if (encoder.freeBits == 8) *position = 0;
-        *position |= static_cast<uint8_t>(bits << (8 - encoder.freeBits));
-        int taken = codeWidth < encoder.freeBits ? codeWidth : encoder.freeBits;
-        bits >>= taken;
-        codeWidth -= taken;
-        encoder.freeBits -= taken;
-        if (encoder.freeBits == 0) {
-            ++position;
-            encoder.freeBits = 8;
-        }
-    }
-    return position;
+    return PackCode(code, codeWidth, position);
 }
 
 void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools) {
@@ -161,7 +162,8 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     GifResetEncoder(clearCode, root, pools);
     int nextCode = firstStringCode;
     int codeWidth = firstCodeWidth;  // bits, 9..12
-    uint8_t* position = GifPutCode(clearCode, codeWidth, block.get() + 1);
+    block[1] = 0;
+    uint8_t* position = PackCode(clearCode, codeWidth, block.get() + 1);
 
     GifStringNode* current = &root;
     for (size_t i = 0; i < pixelCount; ++i) {
@@ -171,11 +173,11 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
             continue;
         }
         AddChild(*current, pools, nextCode, pixel);
-        position = CheckSubBlock(file, block.get(), GifPutCode(current->code, codeWidth, position));
+        position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position));
         if (nextCode == 1 << codeWidth) ++codeWidth;
         if (++nextCode > kLastStringCode) {
             GifResetEncoder(clearCode, root, pools);
-            position = CheckSubBlock(file, block.get(), GifPutCode(clearCode, codeWidth, position));
+            position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position));
             nextCode = firstStringCode;
             codeWidth = firstCodeWidth;
         }
@@ -183,12 +185,12 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     }
 
     // An empty image has no string to write: the root holds none.
-    if (pixelCount > 0) position = GifPutCode(current->code, codeWidth, position);
+    if (pixelCount > 0) position = PackCode(current->code, codeWidth, position);
     position = CheckFinalSubBlock(file, block.get(), position);
     // A reader widens when its next free code reaches 2^width; it reads the
     // end code with that width.
     if (nextCode == 1 << codeWidth) ++codeWidth;
-    position = GifPutCode(endCode, codeWidth, position);
+    position = PackCode(endCode, codeWidth, position);
     position = GifPutCode(kGifPadToByte, 0, position);
     SendSubBlock(file, block.get(), position, static_cast<int>(CompleteBytes(block.get(), position)));
 }

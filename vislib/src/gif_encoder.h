@@ -51,9 +51,11 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
 // root a leaf for each literal code 0 .. literalCount - 1.
 void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools);
 
-// Appends the code's codeWidth bits, lowest first, at position (the byte being
-// filled) and returns the new position. Called with kGifPadToByte it instead
-// moves past a partly filled byte, whose unused high bits stay 0.
+// Appends the code's codeWidth bits (at most 12), lowest first, at position
+// (the byte being filled, which holds the bits already in it and is 0 when
+// empty) and returns the new position; the two bytes after position are
+// overwritten. Called with kGifPadToByte it instead moves past a partly
+// filled byte, whose unused high bits stay 0.
 uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position);
 
 // Starts the bit packer on an empty byte, as every encode does.

@@ -3,12 +3,15 @@
 // and the failures that give 0.
 #include "gif_write.h"
 
+#include "vislib.h"
+
 #include <array>
 #include <filesystem>
 #include <set>
 
 #include "dither_random.h"
 #include "gif_encoder.h"
+#include "gif_read.h"
 #include "gif_write_support.h"
 #include "test_support.h"
 
@@ -174,7 +177,7 @@ TEST(GifWriter, WidestAndTallestSidesAreStoredAndDecoded) {
     }
 }
 
-TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibAndPillow) {
+TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibPillowAndTheKitsReader) {
     struct Row {
         const char* name;
         int width, height;
@@ -203,12 +206,31 @@ TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibAndPillow) {
         EXPECT_EQ(decoded.width, row.width);
         EXPECT_EQ(decoded.height, row.height);
         EXPECT_TRUE(decoded.indices == wanted.back()) << "giflib's pixels differ";
+        ImagePtr loaded(LoadGif(paths.back().c_str()));
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->nChannels, 3);
+        Bytes blue, green, red;
+        for (int y = 0; y < loaded->height; ++y)
+            for (int x = 0; x < loaded->width; ++x) {
+                const auto* bgr = reinterpret_cast<const uint8_t*>(loaded->imageData + y * loaded->widthStep) + 3 * x;
+                blue.push_back(bgr[0]), green.push_back(bgr[1]), red.push_back(bgr[2]);
+            }
+        EXPECT_TRUE(blue == wanted.back() && green == wanted.back() && red == wanted.back())
+            << "the kit's reader's pixels differ";
     }
     ASSERT_TRUE(DecodeWithPillow(paths));
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_TRUE(ReadBytes(paths[i] + ".pillow") == wanted[i]) << "Pillow's pixels differ";
     }
+}
+
+TEST(GifWriter, SavingToAGifNameWritesTheSameFile) {
+    TempDir dir;
+    ImagePtr image = NoiseImage(120, 80, 1, 43);
+    ASSERT_EQ(SaveGif(dir.file("direct.gif").c_str(), image.get()), 1);
+    ASSERT_EQ(cvSaveImage(dir.file("saved.GIF").c_str(), image.get()), 1);
+    EXPECT_TRUE(ReadBytes(dir.file("saved.GIF")) == ReadBytes(dir.file("direct.gif")));
 }
 
 TEST(GifWriter, ClearCodeAfterCode4094IsTwelveBitsAndCodesStartAgainAtNine) {

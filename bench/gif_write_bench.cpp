@@ -1,0 +1,194 @@
+// Writing a 4000 x 3000 photo-like image as GIF: the library's writer against
+// giflib (EGifPutLine over the same indices) and Pillow's GIF writer, and the
+// library's colour path. Prints throughput and file-size ratios at the end.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/core_c.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "gif_write.h"
+#include "vislib.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr double kPixels = double(kWidth) * kHeight;
+
+std::filesystem::path WorkDir() {
+    static const std::filesystem::path dir = [] {
+        auto path = std::filesystem::temp_directory_path() / ("gif_write_bench." + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return dir;
+}
+
+std::string OutputPath(const char* name) { return (WorkDir() / name).string(); }
+
+// Smooth shapes at several scales with fine grain on top, like a photograph:
+// most LZW strings are a few pixels long.
+const cv::Mat& PhotoLike(int channels) {
+    static std::map<int, cv::Mat> images;
+    cv::Mat& image = images[channels];
+    if (!image.empty()) return image;
+    cv::RNG random(20240601);
+    cv::Mat sum(kHeight, kWidth, CV_32FC(channels), cv::Scalar::all(128));
+    for (auto [cells, amplitude] : {std::pair{12, 60.0}, std::pair{80, 25.0}, std::pair{500, 10.0}}) {
+        cv::Mat coarse(cells * kHeight / kWidth + 1, cells, CV_32FC(channels));
+        random.fill(coarse, cv::RNG::NORMAL, 0, amplitude);
+        cv::Mat up;
+        cv::resize(coarse, up, sum.size(), 0, 0, cv::INTER_CUBIC);
+        sum += up;
+    }
+    cv::Mat grain(sum.size(), sum.type());
+    random.fill(grain, cv::RNG::NORMAL, 0, 0.8);
+    sum += grain;
+    sum.convertTo(image, CV_8UC(channels));
+    return image;
+}
+
+IplImage Header(const cv::Mat& image) { return cvIplImage(image); }
+
+std::map<std::string, double> fileBytes;  // by benchmark name
+
+double FileSize(const std::string& path) { return double(std::filesystem::file_size(path)); }
+
+void BM_SaveGifGrey(benchmark::State& state) {
+    IplImage image = Header(PhotoLike(1));
+    const std::string path = OutputPath("vislib_grey.gif");
+    for (auto _ : state)
+        if (!vislib::SaveGif(path.c_str(), &image)) state.SkipWithError("SaveGif failed");
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+    state.counters["MB"] = FileSize(path) / 1e6;
+}
+
+void BM_cvSaveImageGrey(benchmark::State& state) {
+    IplImage image = Header(PhotoLike(1));
+    const std::string path = OutputPath("cvsave_grey.gif");
+    for (auto _ : state)
+        if (!cvSaveImage(path.c_str(), &image)) {
+            state.SkipWithError("cvSaveImage to .gif failed");
+            break;
+        }
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+}
+
+bool GiflibWrite(const std::string& path, const cv::Mat& indices) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif) return false;
+    GifColorType grey[256];
+    for (int i = 0; i < 256; ++i) grey[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
+    ColorMapObject* map = GifMakeMapObject(256, grey);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < kHeight; ++y)
+        ok = EGifPutLine(gif, const_cast<GifPixelType*>(indices.ptr<uint8_t>(y)), kWidth) == GIF_OK;
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+void BM_GiflibGrey(benchmark::State& state) {
+    const cv::Mat& indices = PhotoLike(1);
+    const std::string path = OutputPath("giflib_grey.gif");
+    for (auto _ : state)
+        if (!GiflibWrite(path, indices)) state.SkipWithError("giflib failed");
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+    state.counters["MB"] = FileSize(path) / 1e6;
+}
+
+// Pillow's time for im.save alone, measured inside the Python process.
+void BM_PillowGrey(benchmark::State& state) {
+    const cv::Mat& indices = PhotoLike(1);
+    const std::string raw = OutputPath("grey.raw"), path = OutputPath("pillow_grey.gif");
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(indices.data), indices.total());
+    const std::string command = "/usr/bin/python3 -c 'import sys, time\nfrom PIL import Image\n"
+                                "im = Image.frombytes(\"L\", (" + std::to_string(kWidth) + ", " +
+                                std::to_string(kHeight) + "), open(sys.argv[1], \"rb\").read())\n"
+                                "t = time.perf_counter()\nim.save(sys.argv[2], \"GIF\")\n"
+                                "print(time.perf_counter() - t)\n' " + raw + " " + path;
+    for (auto _ : state) {
+        std::FILE* pipe = popen(command.c_str(), "r");
+        double seconds = -1;
+        if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+        if (pipe) pclose(pipe);
+        if (seconds <= 0) {
+            state.SkipWithError("Pillow did not run");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+    if (std::filesystem::exists(path)) state.counters["MB"] = FileSize(path) / 1e6;
+}
+
+void BM_SaveGifColour(benchmark::State& state) {
+    IplImage image = Header(PhotoLike(3));
+    const std::string path = OutputPath("vislib_colour.gif");
+    for (auto _ : state)
+        if (!vislib::SaveGif(path.c_str(), &image)) state.SkipWithError("SaveGif failed");
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+    state.counters["MB"] = FileSize(path) / 1e6;
+}
+
+BENCHMARK(BM_SaveGifGrey)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_cvSaveImageGrey)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_GiflibGrey)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PillowGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SaveGifColour)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Keeps each run's throughput and file size for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.benchmark_name();
+            auto rate = run.counters.find("items_per_second");
+            if (rate != run.counters.end()) pixelsPerSecond[name.substr(0, name.find('/'))] = rate->second;
+            auto size = run.counters.find("MB");
+            if (size != run.counters.end()) megabytes[name.substr(0, name.find('/'))] = size->second;
+        }
+    }
+    std::map<std::string, double> pixelsPerSecond, megabytes;
+};
+
+void PrintRatio(const RatioReporter& r, const char* label, const std::string& a, const std::string& b) {
+    auto x = r.pixelsPerSecond.find(a), y = r.pixelsPerSecond.find(b);
+    if (x == r.pixelsPerSecond.end() || y == r.pixelsPerSecond.end()) return;
+    std::printf("%-44s %6.2fx  (%.1f vs %.1f Mpixel/s)\n", label, x->second / y->second, x->second / 1e6,
+                y->second / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    PrintRatio(reporter, "SaveGif grey / giflib EGifPutLine", "BM_SaveGifGrey", "BM_GiflibGrey");
+    PrintRatio(reporter, "cvSaveImage .gif grey / giflib EGifPutLine", "BM_cvSaveImageGrey", "BM_GiflibGrey");
+    PrintRatio(reporter, "SaveGif grey / Pillow", "BM_SaveGifGrey", "BM_PillowGrey");
+    PrintRatio(reporter, "SaveGif colour / SaveGif grey", "BM_SaveGifColour", "BM_SaveGifGrey");
+    auto ours = reporter.megabytes.find("BM_SaveGifGrey"), theirs = reporter.megabytes.find("BM_GiflibGrey");
+    if (ours != reporter.megabytes.end() && theirs != reporter.megabytes.end())
+        std::printf("%-44s %6.4f   (%.3f vs %.3f MB)\n", "file size SaveGif grey / giflib", ours->second / theirs->second,
+                    ours->second, theirs->second);
+    std::error_code ignored;
+    std::filesystem::remove_all(WorkDir(), ignored);
+    benchmark::Shutdown();
+    return 0;
+}
