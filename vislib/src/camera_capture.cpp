@@ -35,7 +35,6 @@ public:
 private:
     std::unique_ptr<CameraDevice> device_;
     QPointer<QWidget> window_;  // becomes null should anyone destroy the window first
-    cv::Mat decoded_;           // top-down BGR of the frame grabbed last
     BottomUpFrame frame_;
     bool grabbed_ = false;
     bool flippedCurrent_ = false;  // frame_ is the grabbed frame
@@ -61,9 +60,9 @@ bool CameraCapture::Grab() {
 IplImage* CameraCapture::Retrieve() {
     if (!grabbed_) return nullptr;
     if (flippedCurrent_) return frame_.Image();
-    if (!device_->Retrieve(decoded_) || decoded_.type() != CV_8UC3) return nullptr;
-    flippedCurrent_ = true;
-    return frame_.Store(decoded_);
+    IplImage* image = frame_.Fill([this](cv::Mat& picture) { return device_->Retrieve(picture); });
+    flippedCurrent_ = image != nullptr;
+    return image;
 }
 
 double CameraCapture::Property(int propertyId) {

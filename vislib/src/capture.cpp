@@ -15,9 +15,24 @@ IplImage* BottomUpFrame::Store(const cv::Mat& topDownBgr) {
         image_ = cvCreateImage(cvSize(topDownBgr.cols, topDownBgr.rows), IPL_DEPTH_8U, 3);
         image_->origin = IPL_ORIGIN_BL;
     }
-    cv::Mat pixels(image_->height, image_->width, CV_8UC3, image_->imageData,
+    cv::flip(topDownBgr, Pixels(), 0);
+    return image_;
+}
+
+cv::Mat BottomUpFrame::Pixels() const {
+    if (!image_) return {};
+    return cv::Mat(image_->height, image_->width, CV_8UC3, image_->imageData,
                    static_cast<size_t>(image_->widthStep));
-    cv::flip(topDownBgr, pixels, 0);
+}
+
+// The source wrote into the image's own buffer unless the size or type
+// changed; then the picture is stored as any other.
+IplImage* BottomUpFrame::StoreInPlace(const cv::Mat& topDownBgr) {
+    if (!image_ || topDownBgr.data != reinterpret_cast<uchar*>(image_->imageData) ||
+        topDownBgr.type() != CV_8UC3)
+        return topDownBgr.type() == CV_8UC3 ? Store(topDownBgr) : nullptr;
+    cv::Mat pixels = Pixels();
+    cv::flip(pixels, pixels, 0);  // row pairs swapped in place
     return image_;
 }
 

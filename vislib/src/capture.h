@@ -41,9 +41,24 @@ public:
     // Stores a top-down 8-bit BGR picture, its rows reversed straight into
     // the image's own buffer (no other copy). Returns the image.
     IplImage* Store(const cv::Mat& topDownBgr);
+
+    // Fills the image from a source that writes a top-down picture into the
+    // array it is given (a decoder's retrieve): when the picture has the
+    // image's size it lands in the image's buffer and its rows are reversed
+    // there, so the hand-over costs no copy beyond the source's own.
+    template <class Source>
+    IplImage* Fill(Source&& source) {
+        cv::Mat pixels = Pixels();
+        if (!source(pixels) || pixels.empty()) return nullptr;
+        return StoreInPlace(pixels);
+    }
+
     IplImage* Image() const { return image_; }
 
 private:
+    cv::Mat Pixels() const;  // a header over the image's buffer; empty when there is none
+    IplImage* StoreInPlace(const cv::Mat& topDownBgr);
+
     IplImage* image_ = nullptr;
 };
 

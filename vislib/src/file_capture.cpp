@@ -20,32 +20,33 @@ public:
     int SetProperty(int propertyId, double value) override;
 
 private:
-    bool DecodeGrabbed();
+    bool RetrieveInto(cv::Mat& picture);
     double Position(int propertyId);
 
     cv::VideoCapture video_;
-    cv::Mat decoded_;            // top-down BGR of the frame grabbed last
+    cv::Mat firstFrame_;  // frame 0, decoded at open to prove the stream plays
     BottomUpFrame frame_;
-    bool firstFramePending_ = false;  // decoded_ holds frame 0, not yet handed out
-    bool grabbed_ = false;       // a frame was grabbed and not yet passed by
-    bool decodedCurrent_ = false;  // decoded_ is the grabbed frame
-    bool flippedCurrent_ = false;  // frame_ is the grabbed frame
-    bool ended_ = false;         // the end of the stream was reached; sticks until a seek
+    bool firstFramePending_ = false;  // firstFrame_ not yet grabbed
+    bool firstFrameCurrent_ = false;  // the grabbed frame is firstFrame_
+    bool grabbed_ = false;            // a frame was grabbed and not yet passed by
+    bool flippedCurrent_ = false;     // frame_ holds the grabbed frame
+    bool ended_ = false;              // the end of the stream was reached; sticks until a seek
 };
 
 bool FileCapture::Open(const char* filename) {
     if (!filename || !*filename) return false;
     if (!video_.open(filename, cv::CAP_FFMPEG)) return false;
-    if (!video_.grab() || !DecodeGrabbed()) return false;
+    if (!video_.grab() || !RetrieveInto(firstFrame_)) return false;
     firstFramePending_ = true;
     return true;
 }
 
-bool FileCapture::DecodeGrabbed() {
-    if (!video_.retrieve(decoded_) || decoded_.empty() || decoded_.depth() != CV_8U) return false;
-    if (decoded_.channels() == 1) cv::cvtColor(decoded_, decoded_, cv::COLOR_GRAY2BGR);
-    if (decoded_.channels() == 4) cv::cvtColor(decoded_, decoded_, cv::COLOR_BGRA2BGR);
-    return decoded_.type() == CV_8UC3;
+// The back end writes into the picture given when its size and type fit.
+bool FileCapture::RetrieveInto(cv::Mat& picture) {
+    if (!video_.retrieve(picture) || picture.empty() || picture.depth() != CV_8U) return false;
+    if (picture.channels() == 1) cv::cvtColor(picture, picture, cv::COLOR_GRAY2BGR);
+    if (picture.channels() == 4) cv::cvtColor(picture, picture, cv::COLOR_BGRA2BGR);
+    return picture.type() == CV_8UC3;
 }
 
 bool FileCapture::Grab() {
@@ -54,9 +55,9 @@ bool FileCapture::Grab() {
     if (ended_) return false;
     if (firstFramePending_) {
         firstFramePending_ = false;
-        decodedCurrent_ = true;
+        firstFrameCurrent_ = true;
     } else if (video_.grab()) {
-        decodedCurrent_ = false;
+        firstFrameCurrent_ = false;
     } else {
         ended_ = true;
         return false;
@@ -68,10 +69,15 @@ bool FileCapture::Grab() {
 IplImage* FileCapture::Retrieve() {
     if (!grabbed_) return nullptr;
     if (flippedCurrent_) return frame_.Image();
-    if (!decodedCurrent_ && !DecodeGrabbed()) return nullptr;
-    decodedCurrent_ = true;
-    flippedCurrent_ = true;
-    return frame_.Store(decoded_);
+    IplImage* image = nullptr;
+    if (firstFrameCurrent_) {
+        image = frame_.Store(firstFrame_);
+        firstFrame_.release();
+    } else {
+        image = frame_.Fill([this](cv::Mat& picture) { return RetrieveInto(picture); });
+    }
+    flippedCurrent_ = image != nullptr;
+    return image;
 }
 
 double FileCapture::Property(int propertyId) {
@@ -116,6 +122,7 @@ int FileCapture::SetProperty(int propertyId, double value) {
     case CV_CAP_PROP_POS_FRAMES:
     case CV_CAP_PROP_POS_AVI_RATIO:
         firstFramePending_ = false;
+        firstFrame_.release();
         grabbed_ = false;
         ended_ = false;
         return video_.set(propertyId, value) ? 1 : 0;
