@@ -12,8 +12,8 @@ are built and linked with the same sanitizer flags.
 import os
 import shutil
 import subprocess
-import sys
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from PIL import Image
@@ -121,8 +121,12 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
         cls.sources = PREFIX / "share" / "doc" / "vislib" / "examples"
         cls.pkgconfig_bin = WORK / "pkgconfig-build"
         cls.cmake_bin = WORK / "cmake-build"
-        cls.build_with_pkgconfig()
-        cls.build_with_find_package()
+        # Five to six seconds a compile: the two builds and the compiles run at once.
+        with ThreadPoolExecutor() as pool:
+            builds = [pool.submit(cls.build_with_find_package),
+                      *cls.build_with_pkgconfig(pool)]
+            for build in builds:
+                build.result()
 
     @staticmethod
     def pkg_config(*args):
@@ -130,13 +134,14 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
         return run(["pkg-config", *args, "vislib"], env=env).split()
 
     @classmethod
-    def build_with_pkgconfig(cls):
+    def build_with_pkgconfig(cls, pool):
+        """The build line a user types, one compile per example; returns their futures."""
         cls.pkgconfig_bin.mkdir()
         flags = cls.pkg_config("--cflags", "--libs")
         rpath = "-Wl,-rpath," + cls.pkg_config("--variable=libdir")[0]
-        for example in EXAMPLES:
-            run([CXX, "-std=c++17", *SANITIZER_FLAGS, cls.sources / f"{example}.cpp",
-                 "-o", cls.pkgconfig_bin / example, *flags, rpath])
+        return [pool.submit(run, [CXX, "-std=c++17", *SANITIZER_FLAGS, cls.sources / f"{example}.cpp",
+                                  "-o", cls.pkgconfig_bin / example, *flags, rpath])
+                for example in EXAMPLES]
 
     @classmethod
     def build_with_find_package(cls):
@@ -157,6 +162,55 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
             for example in EXAMPLES:
                 with self.subTest(build=folder.name, example=example):
                     self.assertTrue(os.access(folder / example, os.X_OK))
+
+    def check_frame(self, path, format):
+        """The file decodes to the video's frame, upright and in its colours."""
+        with Image.open(path) as image:
+            self.assertEqual(image.format, format)
+            self.assertEqual(image.size, VIDEO_SIZE)
+            rgb = image.convert("RGB")
+        width, height = VIDEO_SIZE
+        for name, y, want in [("top", height // 4, (255, 255, 255)),
+                              ("bottom", 3 * height // 4, (255, 0, 0))]:
+            have = rgb.getpixel((width // 2, y))
+            for channel, h, w in zip("RGB", have, want):
+                self.assertLess(abs(h - w), 48, f"{path.name} {name} {channel}: have {h}, want {w}")
+
+    def save_frame(self, folder, quality):
+        gif, jpeg = WORK / f"{folder.name}-q{quality}.gif", WORK / f"{folder.name}-q{quality}.jpg"
+        out = run([folder / "save_frame", VIDEO, gif, jpeg, quality, 5], env=example_env())
+        self.assertIn(f"frame 5, {VIDEO_SIZE[0]} x {VIDEO_SIZE[1]}, saved both", out)
+        self.check_frame(gif, "GIF")
+        self.check_frame(jpeg, "JPEG")
+        return jpeg.stat().st_size
+
+    def test_save_frame_writes_a_gif_and_a_jpeg_at_the_chosen_quality(self):
+        # Each build saves at its own quality: the lower one makes the smaller JPEG.
+        low = self.save_frame(self.cmake_bin, 10)
+        high = self.save_frame(self.pkgconfig_bin, 95)
+        self.assertLess(low, high, "a JPEG of quality 10 should be smaller than one of 95")
+
+    def test_play_video_shows_every_frame_offscreen(self):
+        out = run([self.cmake_bin / "play_video", VIDEO], env=example_env(), timeout=30)
+        self.assertIn(f"{VIDEO_FRAMES} frames shown", out)
+
+    def test_examples_refuse_missing_files_and_wrong_arguments(self):
+        missing = WORK / "missing.avi"
+        cases = [
+            ("show_image", [missing], 1, "cannot read"),
+            ("save_frame", [missing, WORK / "x.gif", WORK / "x.jpg", 90], 1, "cannot open"),
+            ("save_frame", [VIDEO, WORK / "x.gif", WORK / "x.jpg", 90, VIDEO_FRAMES], 1, "has no frame"),
+            ("play_video", [missing], 1, "cannot open"),
+            ("play_video", [], 2, "usage"),
+        ]
+        for example, args, code, message in cases:
+            with self.subTest(example=example, args=args):
+                result = subprocess.run([str(a) for a in [self.cmake_bin / example, *args]],
+                                        capture_output=True, text=True, env=example_env())
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(message, result.stderr)
+        self.assertFalse((WORK / "x.gif").exists())
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
