@@ -135,6 +135,7 @@ QWidget* IntegerControl(const CameraControl& control, LiveControls& live) {
     slider->setSingleStep(control.step);
     slider->setPageStep(control.step);
     slider->setValue(control.value);
+    slider->setMinimumWidth(200);
     auto* shown = new QLabel(QString::number(control.value));
     shown->setMinimumWidth(40);
     layout->addWidget(slider);

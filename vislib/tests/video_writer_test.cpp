@@ -145,6 +145,43 @@ TEST(VideoWriter, TakesGreyFramesInColourAndGreyFiles) {
     }
 }
 
+// 30 pixels of 3 bytes: rows of 90 bytes padded to 92 in the image, on both
+// the way in and the way out.
+TEST(VideoWriter, WritesAndReadsRowsWithPadding) {
+    TempDir dir;
+    const std::string path = dir.file("padded.avi");
+    const CvSize size = cvSize(30, 20);
+    CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, size, 1);
+    ASSERT_NE(writer, nullptr);
+    IplImage* image = cvCreateImage(size, IPL_DEPTH_8U, 3);
+    ASSERT_EQ(image->widthStep, 92);
+    image->origin = IPL_ORIGIN_BL;
+    cvSet(image, cvScalar(255, 0, 0));
+    cvSetImageROI(image, cvRect(0, 0, 30, 10));  // stored bottom-up: the lower half on screen
+    cvSet(image, cvScalar(0, 0, 255));
+    cvResetImageROI(image);
+    EXPECT_EQ(cvWriteFrame(writer, image), 1);
+    EXPECT_EQ(cvWriteFrame(writer, image), 1);
+    cvReleaseImage(&image);
+    cvReleaseVideoWriter(&writer);
+
+    CvCapture* capture = cvCreateFileCapture(path.c_str());
+    ASSERT_NE(capture, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        IplImage* frame = cvQueryFrame(capture);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->width, 30);
+        EXPECT_EQ(frame->origin, IPL_ORIGIN_BL);
+        for (int x : {1, 28}) {
+            EXPECT_TRUE(NearColour(UprightPixel(frame, x, 3), {255, 0, 0}, kMjpegTolerance)) << "x " << x;
+            EXPECT_TRUE(NearColour(UprightPixel(frame, x, 16), {0, 0, 255}, kMjpegTolerance)) << "x " << x;
+        }
+    }
+    EXPECT_EQ(cvQueryFrame(capture), nullptr);
+    cvReleaseCapture(&capture);
+}
+
 TEST(VideoWriter, GivesNullWhenItCannotOpen) {
     TempDir dir;
     const struct {
