@@ -9,6 +9,7 @@
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,24 +143,27 @@ void BM_SaveGifColour(benchmark::State& state) {
     state.counters["MB"] = FileSize(path) / 1e6;
 }
 
-BENCHMARK(BM_SaveGifGrey)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_cvSaveImageGrey)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_GiflibGrey)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PillowGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_SaveGifColour)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Several short repetitions, the best of each kept for the ratios: a busy
+// machine slows single runs unevenly.
+BENCHMARK(BM_SaveGifGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
+BENCHMARK(BM_cvSaveImageGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
+BENCHMARK(BM_GiflibGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
+BENCHMARK(BM_PillowGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2);
+BENCHMARK(BM_SaveGifColour)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
 
-// Keeps each run's throughput and file size for the ratios.
+// Keeps each benchmark's best throughput and its file size for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
             auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end()) pixelsPerSecond[name.substr(0, name.find('/'))] = rate->second;
+            if (rate != run.counters.end())
+                pixelsPerSecond[name] = std::max(pixelsPerSecond[name], double(rate->second));
             auto size = run.counters.find("MB");
-            if (size != run.counters.end()) megabytes[name.substr(0, name.find('/'))] = size->second;
+            if (size != run.counters.end()) megabytes[name] = size->second;
         }
     }
     std::map<std::string, double> pixelsPerSecond, megabytes;
