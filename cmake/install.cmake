@@ -117,6 +117,9 @@ if(VISLIB_TESTS)
     "PYTHONDONTWRITEBYTECODE=1")
   add_test(NAME install COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/install_test.py)
   set_tests_properties(install PROPERTIES TIMEOUT 120 ENVIRONMENT "${install_test_env}")
+  add_test(NAME example_show_image
+           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/show_image_test.py)
+  set_tests_properties(example_show_image PROPERTIES TIMEOUT 60 ENVIRONMENT "${install_test_env}")
   # The package is made from the plain build only: a sanitized one would
   # depend on the sanitizers' run-time libraries.
   if(NOT VISLIB_SANITIZE)
