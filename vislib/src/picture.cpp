@@ -25,6 +25,20 @@ bool IsBottomUp(const CvArr* image) {
     return header->nSize == sizeof(IplImage) && header->origin == IPL_ORIGIN_BL;
 }
 
+constexpr double kCopyBands = 8;
+
+// One band of rows, converted to the picture's three channels, its row order
+// reversed for a bottom-up image (the band's place was mirrored by the caller).
+void CopyBand(const cv::Mat& from, cv::Mat& to, bool bottomUp) {
+    if (from.channels() == 1)
+        cv::cvtColor(from, to, cv::COLOR_GRAY2BGR);
+    else if (from.channels() == 4)
+        cv::cvtColor(from, to, cv::COLOR_BGRA2BGR);
+    else
+        from.copyTo(to);
+    if (bottomUp) cv::flip(to, to, 0);
+}
+
 }  // namespace
 
 bool CopyIntoPicture(const CvArr* image, QImage& picture) {
@@ -33,13 +47,15 @@ bool CopyIntoPicture(const CvArr* image, QImage& picture) {
     if (picture.size() != QSize(source.cols, source.rows) || picture.format() != QImage::Format_BGR888)
         picture = QImage(source.cols, source.rows, QImage::Format_BGR888);
     cv::Mat target(source.rows, source.cols, CV_8UC3, picture.bits(), picture.bytesPerLine());
-    if (source.channels() == 1)
-        cv::cvtColor(source, target, cv::COLOR_GRAY2BGR);
-    else if (source.channels() == 4)
-        cv::cvtColor(source, target, cv::COLOR_BGRA2BGR);
-    else
-        source.copyTo(target);
-    if (IsBottomUp(image)) cv::flip(target, target, 0);
+    const bool bottomUp = IsBottomUp(image);
+    // In bands on the core's threads: a video frame is megabytes, and one
+    // thread alone does not reach the memory's speed.
+    cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
+        const cv::Mat from = source.rowRange(rows.start, rows.end);
+        cv::Mat to = bottomUp ? target.rowRange(source.rows - rows.end, source.rows - rows.start)
+                              : target.rowRange(rows.start, rows.end);
+        CopyBand(from, to, bottomUp);
+    }, kCopyBands);
     return true;
 }
 
