@@ -164,12 +164,19 @@ CVAPI(void) cvShowImage(const char* name, const CvArr* image);
 CVAPI(void) cvResizeWindow(const char* name, int width, int height);
 /* Places the frame's top-left corner. */
 CVAPI(void) cvMoveWindow(const char* name, int x, int y);
-/* Destroys a window (its place is stored); sends no close notice. */
+/* Destroys a window (its place is stored); sends no close notice. Windows
+   still open when the program's event loop ends, or the process, are stored
+   and destroyed the same way. */
 CVAPI(void) cvDestroyWindow(const char* name);
 CVAPI(void) cvDestroyAllWindows(void);
-/* Dispatches events until a character is typed into an image window (its
-   code: Enter 13, Esc 27, Backspace 8, Tab 9, others their code point) or,
-   for delay > 0, delay milliseconds pass (-1). No image window: -1 at once. */
+/* Dispatches every pending event (the program's forms' too) until a
+   character is typed into an image window during the wait (its code: Enter
+   13, Esc 27, Backspace 8, Tab 9, others their code point) or, for delay > 0,
+   the millisecond tick has moved on by delay (-1). Keys without a character
+   and keys typed elsewhere do not end it; closing a window does not end a
+   timed wait early. No image window: -1 at once; a wait without delay also
+   ends with -1 once the last image window is closed. A quit of the program's
+   event loop requested meanwhile ends that loop when the caller returns to it. */
 CVAPI(int) cvWaitKey(int delay CV_DEFAULT(0));
 
 /* A trackbar of range 0..count above the window's picture. Returns 1, or 0
