@@ -43,15 +43,20 @@ class ShowImage(unittest.TestCase):
     def test_shows_the_picture_prints_a_click_and_ends_when_closed(self):
         process = self.session.start(SHOW_IMAGE, self.picture)
         window = self.session.wait_window("show_image")
-        width, height = self.session.client_geometry(window)[2:]
+        # The window is mapped first and laid out as the events run.
+        size = lambda: self.session.client_geometry(window)[2:]
+        wait_until(lambda: size()[1] > SIZE[1], timeout=5)
+        width, height = size()
         self.assertEqual(width, SIZE[0])
         self.assertGreater(height, SIZE[1], "no trackbar row above the picture")
 
         # The picture fills the bottom of the window, under the trackbar.
-        shot = self.session.client_image(window, save_as=Path(self.tmp.name) / "window.png")
         top = height - SIZE[1]
-        for x, y in [(20, 20), (180, 20), (20, 130), (180, 130)]:
-            self.assertEqual(shot.getpixel((x, top + y)), quadrant_colour(x, y), f"at ({x}, {y})")
+        corners = [(20, 20), (180, 20), (20, 130), (180, 130)]
+        shown = lambda: [self.session.client_image(window).getpixel((x, top + y)) for x, y in corners]
+        wait_until(lambda: shown() == [quadrant_colour(x, y) for x, y in corners], timeout=5)
+        for (x, y), have in zip(corners, shown()):
+            self.assertEqual(have, quadrant_colour(x, y), f"at ({x}, {y})")
 
         # A click on the trackbar's groove moves it up: the picture brightens.
         self.session.click(window, width - 8, top // 2)
