@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace vislib {
@@ -28,6 +31,30 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHolder = std::unique_ptr<std::FILE, FileCloser>;
+
+struct FreeDeleter {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+using ReadBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
+
+constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+
+// An uninitialised buffer (a std::vector would zero-fill what the read
+// overwrites). A large one sits on huge pages where the kernel allows it:
+// fresh memory is then faulted in 2 MB at a time instead of 4 KB, which is
+// most of what reading a large file into memory costs.
+ReadBuffer AllocateReadBuffer(std::size_t capacity) {
+    if (capacity < kHugePageBytes) {
+        auto* bytes = static_cast<unsigned char*>(std::malloc(capacity));
+        if (!bytes) throw std::bad_alloc();
+        return ReadBuffer(bytes);
+    }
+    const std::size_t rounded = (capacity + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* bytes = nullptr;
+    if (posix_memalign(&bytes, kHugePageBytes, rounded) != 0) throw std::bad_alloc();
+    madvise(bytes, rounded, MADV_HUGEPAGE);  // advice only: failure leaves 4 KB pages
+    return ReadBuffer(static_cast<unsigned char*>(bytes));
+}
 
 // A file's bytes: the first ones, then on request the whole file.
 class FileBytes {
@@ -49,16 +76,14 @@ private:
     FileHolder file_;
     unsigned char head_[kSignatureBytes] = {};
     std::size_t headCount_ = 0;
-    // Not a std::vector: zero-filling a buffer the read overwrites would
-    // touch every fresh page twice.
-    std::unique_ptr<unsigned char[]> data_;
+    ReadBuffer data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
 
 void FileBytes::Reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    ReadBuffer bigger = AllocateReadBuffer(capacity);
     if (size_) std::copy(data_.get(), data_.get() + size_, bigger.get());
     data_ = std::move(bigger);
     capacity_ = capacity;

@@ -87,10 +87,15 @@ cv::Mat EncoderInput(const CvArr* arr, const CvMat* mat, ImageWriter writer) {
     return pixels;
 }
 
+constexpr size_t kEncodeHeadroom = 64 * 1024;  // bytes: headers, tables, incompressible data
+
 // The encoded file, or false when OpenCV's encoder failed.
 bool Encode(const cv::Mat& pixels, ImageWriter writer, std::vector<uchar>& bytes) {
     std::vector<int> params;
     if (writer == ImageWriter::Jpeg) params = {cv::IMWRITE_JPEG_QUALITY, JpegQualityForEncode()};
+    // The encoders append in small pieces; room for the raw pixels up front
+    // spares the regrowth copies. Pages are touched only as bytes arrive.
+    bytes.reserve(pixels.total() * pixels.elemSize() + kEncodeHeadroom);
     try {
         return cv::imencode(EncoderExtension(writer), pixels, bytes, params);
     } catch (const cv::Exception&) {

@@ -1,5 +1,6 @@
 // Loading: the reader chosen by signature, OpenCV's decoders with the
 // flags honoured, both result forms, and the files that must give null.
+#include "decode_target.h"
 #include "image_fixtures.h"
 #include "test_support.h"
 #include "vislib.h"
@@ -117,6 +118,30 @@ TEST_F(ImageLoad, EachReaderGivesSizeChannelsAndPixelsForFlags) {
                                      << pixels.cols << "x" << pixels.rows << ", want "
                                      << cv::typeToString(want.type()) << " 37x23";
             EXPECT_LE(difference, tolerance);
+        }
+    }
+}
+
+// OpenCV's in-memory decoders write into the buffer the loader hands back:
+// the array is adopted, not copied.
+TEST_F(ImageLoad, DecodersFillTheReturnedArrayInPlace) {
+    for (const ReaderRow& row : kReaderRows) {
+        if (std::string(row.file).ends_with(".ras")) continue;  // read from its path, then copied
+        for (ArrayKind kind : {ArrayKind::Image, ArrayKind::Matrix}) {
+            SCOPED_TRACE(std::string(row.name) + (kind == ArrayKind::Image ? ", image" : ", matrix"));
+            const std::vector<unsigned char> bytes = ReadBytes(File(row.file));
+            DecodeTarget target(kind);
+            cv::imdecode(bytes, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION, &target.mat());
+            CvArr* arr = target.Adopt();
+            ASSERT_NE(arr, nullptr);
+            EXPECT_EQ(cvGetSizeCorrecto(arr).width, 37);
+            if (kind == ArrayKind::Image) {
+                auto* image = static_cast<IplImage*>(arr);
+                cvReleaseImage(&image);
+            } else {
+                auto* mat = static_cast<CvMat*>(arr);
+                cvReleaseMat(&mat);
+            }
         }
     }
 }
