@@ -257,25 +257,41 @@ TEST(GifWriter, ClearCodeAfterCode4094IsTwelveBitsAndCodesStartAgainAtNine) {
 }
 
 TEST(GifWriter, EndCodeIsOneBitWiderWhenTheLastStringGivesAPowerOfTwo) {
+    // The wider end code only changes the bytes when the narrower one would
+    // end on a byte boundary; whole generations of codes before the last
+    // string shift that boundary, so each case is tried after 0 to 7 of them.
+    constexpr size_t kCodesPerGeneration = 3837;  // strings 258 .. 4094
     TempDir dir;
-    const Bytes noise = NoiseBytes(4000, 17);
+    const Bytes noise = NoiseBytes(40000, 17);
     ReferenceEncoder reference;
     reference.Encode(noise);
     for (int nextCode : {512, 1024, 2048}) {
-        SCOPED_TRACE("next code " + std::to_string(nextCode));
-        // A prefix ending just before the miss that would give nextCode a string.
-        const Bytes prefix(noise.begin(), noise.begin() + reference.misses[nextCode - 258]);
-        ImagePtr image = RowImage(prefix);
-        ASSERT_EQ(SaveGif(dir.file("e.gif").c_str(), image.get()), 1);
-        const CodeStream stream = ReadCodes(ReadSubBlocks(ReadBytes(dir.file("e.gif")), kDataOffset + 1).data);
-        ASSERT_GE(stream.codes.size(), 2u);
-        const ReadCode last = stream.codes[stream.codes.size() - 2], end = stream.codes.back();
-        EXPECT_EQ(end.code, 257);
-        EXPECT_EQ(end.width, last.width + 1);
-        EXPECT_EQ(1 << last.width, nextCode);
-        EXPECT_TRUE(stream.paddingIsZero);
-        EXPECT_EQ(stream.bytesAfterEnd, 0u);
-        EXPECT_EQ(DecodeWithGiflib(dir.file("e.gif")).indices, prefix);
+        int byteAligned = 0;
+        for (size_t generations = 0; generations < 8; ++generations) {
+            SCOPED_TRACE("next code " + std::to_string(nextCode) + " after " + std::to_string(generations) +
+                         " generations");
+            // A prefix ending just before the miss that would give nextCode a string.
+            const size_t miss = generations * kCodesPerGeneration + (nextCode - 258);
+            ASSERT_LT(miss, reference.misses.size());
+            const Bytes prefix(noise.begin(), noise.begin() + reference.misses[miss]);
+            ImagePtr image = RowImage(prefix);
+            ASSERT_EQ(SaveGif(dir.file("e.gif").c_str(), image.get()), 1);
+            const Bytes file = ReadBytes(dir.file("e.gif"));
+            const CodeStream stream = ReadCodes(ReadSubBlocks(file, kDataOffset + 1).data);
+            ASSERT_GE(stream.codes.size(), 2u);
+            const ReadCode last = stream.codes[stream.codes.size() - 2], end = stream.codes.back();
+            EXPECT_EQ(end.code, 257);
+            EXPECT_EQ(end.width, last.width + 1);
+            EXPECT_EQ(1 << last.width, nextCode);
+            EXPECT_TRUE(stream.paddingIsZero);
+            EXPECT_EQ(stream.bytesAfterEnd, 0u);
+            EXPECT_TRUE(Tail(file) == WithTerminatorAndTrailer(ReferenceEncoder().Encode(prefix)));
+            EXPECT_EQ(DecodeWithGiflib(dir.file("e.gif")).indices, prefix);
+            size_t bitsBeforeEnd = 0;
+            for (size_t i = 0; i + 1 < stream.codes.size(); ++i) bitsBeforeEnd += stream.codes[i].width;
+            byteAligned += (bitsBeforeEnd + last.width) % 8 == 0;
+        }
+        EXPECT_GT(byteAligned, 0) << "next code " << nextCode << ": no case where the width shows";
     }
 }
 
