@@ -3,6 +3,7 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,31 +94,47 @@ inline bool RunConvert(const std::string& arguments) {
     return std::system(command.c_str()) == 0;
 }
 
-// Pillow's reading of a file: 1 channel for grey files, BGR for colour, BGRA
-// with alpha; empty when Pillow cannot read it.
-inline cv::Mat PillowRead(const std::string& path) {
-    const std::string raw = path + ".raw";
-    const bool ran = RunPython(
+// Pillow's reading of each file: 1 channel for grey files, BGR for colour,
+// BGRA with alpha; an empty Mat for a file Pillow cannot read. One Python
+// run for all of them.
+inline std::vector<cv::Mat> PillowReadAll(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) list += "\"" + path + "\", ";
+    RunPython(
         "from PIL import Image\n"
-        "im = Image.open(\"" + path + "\"); im.load()\n"
-        "if im.mode not in (\"L\", \"RGB\", \"RGBA\"): im = im.convert(\"RGB\")\n"
-        "open(\"" + raw + "\", \"wb\").write(b\"%s %d %d\\n\" % (im.mode.encode(), im.width, im.height) + im.tobytes())\n");
-    if (!ran) return {};
-    const std::vector<unsigned char> bytes = ReadBytes(raw);
-    std::remove(raw.c_str());
-    const auto newline = std::find(bytes.begin(), bytes.end(), '\n');
-    std::istringstream header(std::string(bytes.begin(), newline));
-    std::string mode;
-    int width = 0, height = 0;
-    header >> mode >> width >> height;
-    const int channels = mode == "L" ? 1 : mode == "RGB" ? 3 : 4;
-    cv::Mat image(height, width, CV_8UC(channels));
-    if (static_cast<size_t>(bytes.end() - newline - 1) != image.total() * image.elemSize()) return {};
-    std::copy(newline + 1, bytes.end(), image.data);
-    if (channels == 3) cv::Mat(image).forEach<cv::Vec3b>([](cv::Vec3b& p, const int*) { std::swap(p[0], p[2]); });
-    if (channels == 4) cv::Mat(image).forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { std::swap(p[0], p[2]); });
-    return image;
+        "for p in [" + list + "]:\n"
+        "    try:\n"
+        "        im = Image.open(p); im.load()\n"
+        "        if im.mode not in (\"L\", \"RGB\", \"RGBA\"): im = im.convert(\"RGB\")\n"
+        "        open(p + \".raw\", \"wb\").write(b\"%s %d %d\\n\" % (im.mode.encode(), im.width, im.height) + im.tobytes())\n"
+        "    except Exception:\n"
+        "        pass\n");
+    std::vector<cv::Mat> images;
+    for (const std::string& path : paths) {
+        const std::string raw = path + ".raw";
+        const std::vector<unsigned char> bytes = ReadBytes(raw);
+        std::remove(raw.c_str());
+        const auto newline = std::find(bytes.begin(), bytes.end(), '\n');
+        std::istringstream header(std::string(bytes.begin(), newline));
+        std::string mode;
+        int width = 0, height = 0;
+        header >> mode >> width >> height;
+        const int channels = mode == "L" ? 1 : mode == "RGB" ? 3 : 4;
+        cv::Mat image(height, width, CV_8UC(channels));
+        if (newline == bytes.end() ||
+            static_cast<size_t>(bytes.end() - newline - 1) != image.total() * image.elemSize()) {
+            images.emplace_back();
+            continue;
+        }
+        std::copy(newline + 1, bytes.end(), image.data);
+        if (channels == 3) cv::cvtColor(image, image, cv::COLOR_RGB2BGR);
+        if (channels == 4) cv::cvtColor(image, image, cv::COLOR_RGBA2BGRA);
+        images.push_back(image);
+    }
+    return images;
 }
+
+inline cv::Mat PillowRead(const std::string& path) { return PillowReadAll({path})[0]; }
 
 // The largest absolute difference between two arrays of one size and type,
 // or -1 when their size, type or channel count differ.

@@ -40,18 +40,29 @@ TEST(ImageSave, EveryExtensionReadsBackWithAnIndependentDecoder) {
     TempDir folder;
     const cv::Mat colour = GradientBgr();
     const cv::Mat grey = Luminance(colour);
+    struct Saved {
+        std::string name;
+        const cv::Mat* pixels;
+        double tolerance;
+    };
+    std::vector<Saved> saved;
+    std::vector<std::string> paths;
     for (const WriterRow& row : kWriterRows) {
         for (const cv::Mat* pixels : {&colour, &grey}) {
-            SCOPED_TRACE(std::string(row.extension) + ", " + std::to_string(pixels->channels()) + " channels");
-            const std::string path = folder.file(std::string("saved") + row.extension);
+            const std::string channels = std::to_string(pixels->channels());
+            saved.push_back({std::string(row.extension) + ", " + channels + " channels", pixels, row.tolerance});
+            paths.push_back(folder.file("saved" + channels + row.extension));
             ImageHolder image = ImageOf(*pixels);
-            EXPECT_EQ(cvSaveImage(path.c_str(), image.get()), 1);
-            const cv::Mat back = PillowRead(path);
-            const double difference = MaxDifference(back, *pixels);
-            EXPECT_GE(difference, 0) << "have " << back.cols << "x" << back.rows << " with "
-                                     << back.channels() << " channels";
-            EXPECT_LE(difference, row.tolerance);
+            EXPECT_EQ(cvSaveImage(paths.back().c_str(), image.get()), 1) << saved.back().name;
         }
+    }
+    const std::vector<cv::Mat> back = PillowReadAll(paths);
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].name);
+        const double difference = MaxDifference(back[i], *saved[i].pixels);
+        EXPECT_GE(difference, 0) << "have " << back[i].cols << "x" << back[i].rows << " with "
+                                 << back[i].channels() << " channels";
+        EXPECT_LE(difference, saved[i].tolerance);
     }
 }
 
