@@ -13,8 +13,6 @@ inline constexpr int kMaxCodes = 4096;                 // 12-bit codes, appendix
 inline constexpr int kMaxCodeWidth = 12;               // bits
 
 inline constexpr int kHeaderSize = 6;              // "GIF87a" or "GIF89a", section 17
-inline constexpr int kScreenDescriptorSize = 7;    // section 18
-inline constexpr int kImageDescriptorSize = 9;     // after the separator, section 20
 inline constexpr uint8_t kColorTableFlag = 0x80;   // packed byte of screen and image descriptor
 inline constexpr uint8_t kInterlaceFlag = 0x40;    // packed byte of the image descriptor
 inline constexpr uint8_t kColorTableSizeMask = 0x07;  // 2^(N+1) entries

@@ -1,13 +1,16 @@
 // The GIF reader: the first image of a file, at its own size, through its
 // colour tables into a new 3-channel BGR image. Extensions are skipped; the
 // signature, the image's place on the screen, the background, transparency
-// and every later image are ignored. Nothing after the end code is read.
+// and every later image are ignored. Nothing after the end code is decoded.
+// One read at a time: the tables and registers are process-wide.
 //
 // Speed: the LZW decoder writes each string straight into the index buffer by
-// copying the earlier occurrence of its prefix (every table entry is a string
-// already output: its start and length), so no string is gathered byte by
-// byte. The index buffer holds the rows in stream order; the expansion through
-// the colour table puts interlaced rows at their place.
+// copying its earlier occurrence (every table entry is a string already
+// output: its start and length), so no string is gathered byte by byte, and
+// codes are taken from the image data 8 bytes at a time. The index buffer
+// holds the rows in stream order; the expansion through the colour table puts
+// interlaced rows at their place. A read allocates the index buffer and the
+// result image, nothing per code or per pixel.
 #include "gif_read.h"
 
 #include "gif_decoder.h"
@@ -163,6 +166,8 @@ private:
 
 }  // namespace
 
+// Entries that neither table of a file sets would otherwise show colours of
+// an earlier file in this one.
 void GifClearColorTable() { std::memset(state.colorTable, 0, sizeof state.colorTable); }
 
 uint8_t GifReadByte(FILE* file) {
@@ -368,6 +373,7 @@ IplImage* ReadGif(const char* path) {
     GifScreenDescriptor screen = GifReadScreenDescriptor(file.get());
     uint64_t screenPixels = uint64_t(screen.width) * uint64_t(screen.height);
     if (screenPixels == 0) throw GifFailure{"empty screen"};
+    // A few bytes may claim 4 Gpixels: refused before anything is allocated.
     if (screenPixels > kGifMaxPixels) throw GifFailure{"screen too large"};
 
     for (;;) {
@@ -383,6 +389,7 @@ IplImage* ReadGif(const char* path) {
 
     GifImageDescriptor image = GifReadImageDescriptor(file.get());
     uint64_t imagePixels = uint64_t(image.width) * uint64_t(image.height);
+    // An image without pixels has no result the core could hold.
     if (imagePixels == 0) throw GifFailure{"empty image"};
     if (imagePixels > screenPixels) throw GifFailure{"image larger than screen"};
 
