@@ -96,6 +96,17 @@ void BM_ShowImageAndRepaint(benchmark::State& state) {
     }
 }
 
+// The two halves, to show where the time goes.
+void BM_ShowImageOnly(benchmark::State& state) {
+    PictureArea();
+    for (auto _ : state) cvShowImage(kWindow, Frame());
+}
+
+void BM_RepaintOnly(benchmark::State& state) {
+    QWidget* area = PictureArea();
+    for (auto _ : state) area->repaint();
+}
+
 using Clock = std::chrono::steady_clock;
 
 long long TickMs() {
@@ -127,6 +138,8 @@ void RegisterRounds() {
         benchmark::RegisterBenchmark("BM_ShowImageAndRepaint", BM_ShowImageAndRepaint)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_ShowImageOnly", BM_ShowImageOnly)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RepaintOnly", BM_RepaintOnly)->Unit(benchmark::kMillisecond);
     for (int round = 0; round < kRounds; ++round) {
         benchmark::RegisterBenchmark("BM_BareTickWait", BM_BareTickWait)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_WaitKey1", BM_WaitKey1)->Unit(benchmark::kMicrosecond);
@@ -163,7 +176,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.Of("BM_BareQtPaint"), ours = reporter.Of("BM_ShowImageAndRepaint");
     if (bare > 0 && ours > 0)
-        std::printf("cvShowImage + repaint / bare Qt paint, time per frame: %.3f (goal <= 1.2)\n", ours / bare);
+        std::printf("cvShowImage + repaint / bare Qt paint, time per frame: %.3f (goal <= 1.2); "
+                    "cvShowImage alone %.2f ms, its repaint alone %.2f ms, bare paint %.2f ms\n",
+                    ours / bare, reporter.Of("BM_ShowImageOnly") * 1e3, reporter.Of("BM_RepaintOnly") * 1e3,
+                    bare * 1e3);
     const double tick = reporter.Of("BM_BareTickWait"), wait = reporter.Of("BM_WaitKey1");
     if (tick > 0 && wait > 0)
         std::printf("cvWaitKey(1): %.1f us, bare tick wait %.1f us: %.1f us beyond the wait\n", wait * 1e6,
