@@ -120,9 +120,11 @@ extern "C" {
 
 /* Loads an image file, the reader chosen by the file's first bytes (BMP, JPEG,
    Sun raster, PxM, TIFF, PNG); a file none recognises and whose name ends in
-   ".gif" goes to the library's GIF reader. Returns a new image (origin 0) the
-   caller releases with cvReleaseImage, or null when the file cannot be read
-   (no error). A null or empty name raises -27 "null filename". */
+   ".gif" goes to the library's GIF reader. iscolor: CV_LOAD_IMAGE_UNCHANGED
+   (-1), or GRAYSCALE/COLOR with ANYDEPTH and ANYCOLOR; EXIF orientation is
+   not applied. Returns a new image (origin 0) the caller releases with
+   cvReleaseImage, or null when the file cannot be read, is cut short or is
+   corrupt (no error). A null or empty name raises -27 "null filename". */
 CVAPI(IplImage*) cvLoadImage(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));
 /* As cvLoadImage, giving a new matrix the caller releases with cvReleaseMat. */
 CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));
@@ -142,8 +144,9 @@ CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_
    8-bit unsigned and for sides above 65535. */
 CVAPI(int) cvSaveImage(const char* filename, const CvArr* image);
 /* Converts an 8-bit image of 1, 3 or 4 channels into an 8-bit image of 1 or 3
-   channels of the same size (flags CV_CVTIMG_FLIP, CV_CVTIMG_SWAP_RB); src and
-   dst may be the same. Unsupported formats raise an error. */
+   channels of the same size (flags CV_CVTIMG_FLIP, CV_CVTIMG_SWAP_RB, the swap
+   applied to the source's channels); src and dst may be the same. Raises -5
+   for other depths or sizes, -15 for other channel counts. */
 CVAPI(void) cvConvertImage(const CvArr* src, CvArr* dst, int flags CV_DEFAULT(0));
 
 /* ---- Windows ------------------------------------------------------------------ */
