@@ -1,0 +1,290 @@
+"""clipview as a user drives it: "Entrada de vídeo", "ABRIR VIDEO", a path
+typed into the dialog, Enter; the window "Entrada" plays the file.
+
+The videos are made here, so every frame is known:
+- colours.avi: 160 x 120, a red, then a green, then a blue part, each with a
+  white lower half, so order and orientation both show;
+- bar.avi: 80 x 60, long; a white bar runs down the upper part over and over
+  (it changes every frame, so a still picture means playback has stopped)
+  and a green progress bar along the bottom grows from left to right with
+  the frame number (so it tells where in the file playback is).
+The loop plays as fast as frames decode, about a millisecond or a few each,
+so the files hold thousands of frames to give the test time to act."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from xsession import XSession, program, wait_until
+
+RED, GREEN, BLUE, WHITE, BLACK = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255), (0, 0, 0)
+CAMERA_MESSAGE = "No se puede encontrar ninguna cámara."
+FILE_MESSAGE = "El archivo no se encuentra o no es un AVI válido."
+MESSAGE_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"  # Qt's default sans here
+
+# Middles of the form's controls in its client area.
+ABRIR_VIDEO = (40 + 113 // 2, 16 + 25 // 2)
+PARAR_VIDEO = (40 + 113 // 2, 48 + 25 // 2)
+CAMERA_INPUT = (40 + 8, 104 + 17 // 2)
+VIDEO_INPUT = (40 + 8, 128 + 17 // 2)
+
+COLOUR_FRAMES = 900  # frames of each colour of colours.avi
+BAR_FRAMES, BAR_SIZE, BAR_TOP_ROWS = 15000, (80, 60), 50  # the progress bar lies below row 50
+SHOTS = os.environ.get("CLIPVIEW_SHOTS")  # a folder to keep the screenshots in, if set
+
+
+def make_colours(path):
+    parts = "".join(f"color={c}:s=160x120:r=30:d={COLOUR_FRAMES // 30}[{c[0]}];" for c in ("red", "lime", "blue"))
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-filter_complex",
+                    parts + "[r][l][b]concat=n=3:v=1:a=0,drawbox=x=0:y=60:w=160:h=60:color=white:t=fill",
+                    "-c:v", "mjpeg", "-q:v", "3", path], check=True)
+
+
+def make_bar(path):
+    width, height = BAR_SIZE
+    encoder = subprocess.Popen(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                "-s", f"{width}x{height}", "-r", "30", "-i", "-", "-c:v", "mjpeg", "-q:v", "3", path],
+                               stdin=subprocess.PIPE)
+    black, white = bytes(3 * width), b"\xff" * (3 * width)
+    bar_rows = 4
+    for n in range(BAR_FRAMES):
+        y = (n % 100) * (BAR_TOP_ROWS - bar_rows) // 100
+        top = black * y + white * bar_rows + black * (BAR_TOP_ROWS - bar_rows - y)
+        done = n * width // BAR_FRAMES
+        encoder.stdin.write(top + (b"\x00\xff\x00" * done + bytes(3 * (width - done))) * (height - BAR_TOP_ROWS))
+    encoder.stdin.close()
+    if encoder.wait() != 0:
+        raise RuntimeError("ffmpeg could not make " + path)
+
+
+def near(have, want, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(have, want))
+
+
+def kind_of(frame):
+    """What the picture in "Entrada" shows: "bar", a colour of colours.avi, or None."""
+    w, h = frame.size
+    top, bottom = frame.getpixel((w // 2, h // 4)), frame.getpixel((w // 2, 3 * h // 4))
+    for colour in (RED, GREEN, BLUE):
+        if near(top, colour) and near(bottom, WHITE):
+            return colour
+    column = [frame.getpixel((w // 4, y)) for y in range(0, h * BAR_TOP_ROWS // BAR_SIZE[1], 2)]
+    if sum(near(p, BLACK) for p in column) > len(column) // 2:
+        return "bar"
+    return None
+
+
+def progress_of(frame):
+    """How far into bar.avi a frame is, 0 to 1, by its green progress bar."""
+    w, h = frame.size
+    y = h * (BAR_TOP_ROWS + BAR_SIZE[1]) // (2 * BAR_SIZE[1])
+    return sum(near(frame.getpixel((x, y)), GREEN, 80) for x in range(w)) / w
+
+
+class ClipView(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.videos = tempfile.mkdtemp(prefix="clipview-videos-")
+        cls.colours = os.path.join(cls.videos, "colours.avi")
+        cls.bar = os.path.join(cls.videos, "bar.avi")
+        cls.text = os.path.join(cls.videos, "notes.avi")
+        make_colours(cls.colours)
+        make_bar(cls.bar)
+        with open(cls.text, "w") as out:
+            out.write("no es un vídeo\n" * 50)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.videos, ignore_errors=True)
+
+    def setUp(self):
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+        self.process = self.x.start(program("clipview"))
+        self.addCleanup(self.process.stderr.close)
+        self.addCleanup(self.process.stdout.close)
+        self.form = self.x.wait_window("Ver vídeo...")
+        self.assertTrue(wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), timeout=5),
+                        f"form outer geometry {self.x.outer_geometry(self.form)}")
+
+    # -- the user's steps -----------------------------------------------------
+
+    def open_dialog(self):
+        self.x.click(self.form, *ABRIR_VIDEO)
+        return self.x.wait_window("Open")
+
+    def play(self, path):
+        self.x.click(self.form, *VIDEO_INPUT)
+        dialog = self.open_dialog()
+        self.x.type(path, window=dialog)
+        self.x.key("Return")
+        self.x.wait_no_window("Open")
+
+    def entrada(self):
+        return self.x.wait_window("Entrada")
+
+    def frame(self, name=None):
+        return self.x.client_image(self.entrada(), save_as=SHOTS and name and os.path.join(SHOTS, name))
+
+    # -- what the user sees ---------------------------------------------------
+
+    def assert_playing(self, timeout=15):
+        """The picture changes: frames are still coming."""
+        before = self.frame().tobytes()
+        self.assertTrue(wait_until(lambda: self.frame().tobytes() != before, timeout=timeout),
+                        "the picture in Entrada stands still")
+
+    def assert_still(self, seconds=2.0):
+        """The picture stays as it is: playback has ended."""
+        before = self.frame().tobytes()
+        time.sleep(seconds)
+        self.assertEqual(self.frame().tobytes(), before, "the picture in Entrada still changes")
+
+    def start_bar(self):
+        self.play(self.bar)
+        self.entrada()
+        self.assertTrue(wait_until(lambda: kind_of(self.frame()) == "bar", timeout=15), "bar.avi does not show")
+        self.assert_playing()
+
+    def colours_seen(self, until):
+        """The colours of colours.avi in the order they show, polled until `until(kind)`."""
+        seen = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            frame = self.frame()
+            kind = kind_of(frame)
+            if kind in (RED, GREEN, BLUE) and (not seen or seen[-1] != kind):
+                seen.append(kind)
+                if SHOTS:
+                    frame.save(os.path.join(SHOTS, f"{self.id()}-{len(seen)}.png"))
+            if until(kind, seen):
+                break
+        return seen
+
+    def visible_windows(self):
+        """The program's visible top-level windows."""
+        out = self.x.xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", ".", check=False)
+        return {int(w) for w in out.split()}
+
+    def message_box(self):
+        """The one new window that is neither the form nor "Entrada"."""
+        others = lambda: self.visible_windows() - {self.form, *self.x.find_windows("Entrada")}
+        self.assertTrue(wait_until(others, timeout=10), "no message box")
+        return others().pop()
+
+    def assert_message(self, text):
+        from PIL import ImageFont
+        box = self.message_box()
+        # The text line is the upper part of the box, above the OK button.
+        want = ImageFont.truetype(MESSAGE_FONT, 12).getlength(text)
+
+        def text_width():
+            image = self.x.client_image(box).convert("L")
+            line = image.crop((0, 0, image.size[0], image.size[1] // 2))
+            dark = [x for x in range(line.size[0]) for y in range(line.size[1]) if line.getpixel((x, y)) < 128]
+            return max(dark) - min(dark) + 1 if dark else 0
+
+        self.assertTrue(wait_until(lambda: abs(text_width() - want) <= max(4, want * 0.04), timeout=5),
+                        f"the message is {text_width()} px wide, {text!r} is {want:.0f}")
+        self.x.key("Return", window=box)
+        self.assertTrue(wait_until(lambda: box not in self.visible_windows()), "the message box stays")
+        self.assertIsNone(self.process.poll())
+
+    # -- tests ----------------------------------------------------------------
+
+    def test_plays_the_frames_upright_and_in_order_and_keeps_the_last(self):
+        self.play(self.colours)
+        self.entrada()
+        seen = self.colours_seen(lambda kind, seen: kind == BLUE)
+        self.assertEqual(seen, [RED, GREEN, BLUE][-len(seen):])
+        self.assertGreaterEqual(len(seen), 2, "fewer than two parts of the file were seen")
+        self.assert_still()
+        self.assertEqual(kind_of(self.frame("last.png")), BLUE)
+        self.assertEqual(len(self.x.find_windows("Entrada")), 1)
+
+    def test_a_character_typed_into_entrada_ends_playback_other_keys_do_not(self):
+        self.start_bar()
+        for key in ("Right", "F5", "shift"):
+            with self.subTest(key=key):
+                self.x.key(key, window=self.entrada())
+                self.assert_playing()
+        self.x.type("a", window=self.form)
+        self.assert_playing()
+        self.x.type("x", window=self.entrada())
+        self.assert_still()
+        self.assertLess(progress_of(self.frame("stopped_by_key.png")), 0.9)
+        self.assertIsNone(self.process.poll())
+
+    def test_parar_video_ends_playback_and_while_idle_changes_nothing(self):
+        self.start_bar()
+        self.x.click(self.form, *PARAR_VIDEO)
+        self.assert_still()
+        stopped = self.frame().tobytes()
+        self.x.click(self.form, *PARAR_VIDEO)
+        self.assert_still(1.0)
+        self.assertEqual(self.frame().tobytes(), stopped)
+        # The next start plays from the beginning.
+        self.x.click(self.form, *ABRIR_VIDEO)
+        dialog = self.x.wait_window("Open")
+        self.x.type(self.bar, window=dialog)
+        self.x.key("Return")
+        self.assert_playing()
+        self.assertLess(progress_of(self.frame()), 0.5)
+
+    def test_a_closed_entrada_comes_back_in_place_and_playback_goes_on(self):
+        self.start_bar()
+        window = self.entrada()
+        self.x.xdotool("windowsize", "--sync", window, 300, 200)
+        self.x.xdotool("windowmove", "--sync", window, 640, 100)
+        self.assertTrue(wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200)))
+        placed = self.x.outer_geometry(window)
+        before = progress_of(self.frame())
+        self.x.close_window(window)
+        self.assertTrue(wait_until(lambda: self.x.find_windows("Entrada") not in ([], [window]), timeout=10),
+                        "Entrada does not come back")
+        back = self.entrada()
+        self.assertTrue(wait_until(lambda: self.x.outer_geometry(back) == placed),
+                        f"back at {self.x.outer_geometry(back)}, was {placed}")
+        self.assert_playing()
+        self.assertGreaterEqual(progress_of(self.frame("back.png")), before)
+
+    def test_closing_the_form_during_playback_ends_the_program_with_status_0(self):
+        self.start_bar()
+        self.x.close_window(self.form)
+        _, errors = self.process.communicate(timeout=5)
+        self.assertEqual(self.process.returncode, 0, errors)
+
+    def test_a_source_that_does_not_open_shows_its_message(self):
+        # The camera input is the one checked at start; this machine has no camera.
+        self.x.click(self.form, *ABRIR_VIDEO)
+        self.assert_message(CAMERA_MESSAGE)
+        self.x.click(self.form, *VIDEO_INPUT)
+        self.x.key("Escape", window=self.open_dialog())
+        self.assert_message(FILE_MESSAGE)
+        dialog = self.open_dialog()
+        self.x.type(self.text, window=dialog)
+        self.x.key("Return")
+        self.assert_message(FILE_MESSAGE)
+        self.x.click(self.form, *CAMERA_INPUT)
+        self.x.key("Return", window=self.form)  # Enter presses "ABRIR VIDEO"
+        self.assert_message(CAMERA_MESSAGE)
+        self.assertEqual(self.x.find_windows("Entrada"), [])
+
+    def test_abrir_video_during_playback_plays_the_second_file_then_the_first_goes_on(self):
+        self.start_bar()
+        before = progress_of(self.frame())
+        dialog = self.open_dialog()
+        self.x.type(self.colours, window=dialog)
+        self.x.key("Return")
+        seen = self.colours_seen(lambda kind, seen: kind == "bar" and seen)
+        self.assertEqual(seen, [RED, GREEN, BLUE][-len(seen):])
+        self.assertGreaterEqual(len(seen), 2, "fewer than two parts of the file were seen")
+        self.assertEqual(kind_of(self.frame("first_goes_on.png")), "bar")
+        self.assertGreaterEqual(progress_of(self.frame()), before)
+        self.assert_playing()
+
+
+if __name__ == "__main__":
+    unittest.main()
