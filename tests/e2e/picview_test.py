@@ -54,10 +54,8 @@ class PicView(unittest.TestCase):
         return self.x.wait_window("Open")
 
     def open(self, path):
-        dialog = self.open_dialog()
-        self.x.type(path, window=dialog)
-        self.x.key("Return")
-        self.x.wait_no_window("Open")
+        self.open_dialog()
+        self.x.choose_file("Open", path)
 
     def image_window(self):
         return self.x.wait_window("Imagen")

@@ -128,6 +128,22 @@ class XSession:
             self.activate(window)
         self.xdotool("type", "--delay", 20, text)
 
+    def choose_file(self, dialog_title, path, attempts=3):
+        """Types a path into an open-file dialog's name field and presses Enter.
+
+        Under load a dialog can miss keys sent while it is still settling; a
+        person then retypes the name, and so does this (Ctrl+A first, so the
+        retyped name replaces what arrived)."""
+        for _ in range(attempts):
+            dialog = self.wait_window(dialog_title)
+            self.activate(dialog)
+            self.xdotool("key", "ctrl+a")
+            self.xdotool("type", "--delay", 20, path)
+            self.xdotool("key", "Return")
+            if wait_until(lambda: not self.find_windows(dialog_title), timeout=5):
+                return
+        raise TimeoutError(f"the dialog {dialog_title!r} did not take {path!r}")
+
     def close_window(self, window):
         """Closes a window the way a user does: Alt+F4 to the window manager."""
         self.activate(window)
