@@ -95,12 +95,6 @@ class XSession:
         self._wait_for(lambda: not self.find_windows(title), timeout,
                        f"window {title!r} is still there")
 
-    def geometry(self, window):
-        """(x, y, width, height) of a window's client area on the screen."""
-        out = self.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
     def frame_extents(self, window):
         """(left, right, top, bottom) of the frame the window manager put around it."""
         out = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
@@ -155,14 +149,6 @@ class XSession:
         png = subprocess.run(["/usr/bin/import", "-display", self.display, "-window", "root",
                               "png:-"], capture_output=True, check=True).stdout
         image = Image.open(io.BytesIO(png)).convert("RGB")
-        if save_as:
-            image.save(save_as)
-        return image
-
-    def window_image(self, window, save_as=None):
-        """The window's client area as it is on the screen."""
-        x, y, w, h = self.geometry(window)
-        image = self.screenshot().crop((x, y, x + w, y + h))
         if save_as:
             image.save(save_as)
         return image
