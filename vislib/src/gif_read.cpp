@@ -136,7 +136,7 @@ private:
         std::memmove(buffer_, next_, left);
         next_ = buffer_;
         end_ = buffer_ + left;
-        int length = std::getc(file_);
+        int length = getc_unlocked(file_);
         if (length == EOF || length == 0) {
             // The block terminator before the end code: the stream is cut,
             // even if every pixel has arrived.
@@ -171,7 +171,9 @@ private:
 void GifClearColorTable() { std::memset(state.colorTable, 0, sizeof state.colorTable); }
 
 uint8_t GifReadByte(FILE* file) {
-    int byte = std::getc(file);
+    // The file is this read's own: no other thread holds it, so its lock is
+    // not taken for every byte.
+    int byte = getc_unlocked(file);
     if (byte == EOF) throw GifFailure{"truncated input"};
     return static_cast<uint8_t>(byte);
 }
