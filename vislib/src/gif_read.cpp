@@ -19,6 +19,7 @@
 #include <opencv2/core/core_c.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -394,6 +395,10 @@ IplImage* ReadGif(const char* path) {
     // An image without pixels has no result the core could hold.
     if (imagePixels == 0) throw GifFailure{"empty image"};
     if (imagePixels > screenPixels) throw GifFailure{"image larger than screen"};
+    // The core's image keeps its byte size in an int (rows padded to 4
+    // bytes): a larger result would only fail after the decoding.
+    uint64_t resultBytes = ((uint64_t(image.width) * 3 + 3) & ~uint64_t{3}) * uint64_t(image.height);
+    if (resultBytes > uint64_t(INT_MAX)) throw GifFailure{"image too large for the core"};
 
     // Sized for the image, which fits the screen; left uninitialised because
     // the decoder writes every position, the unreached ones as 0.

@@ -7,6 +7,7 @@
 #include "vislib.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
@@ -280,6 +281,32 @@ TEST(GifReader, DecodesTableOfFixtures) {
             EXPECT_TRUE(ImageIs(image.get(), *row.expected));
         else
             EXPECT_EQ(image, nullptr);
+    }
+}
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A few bytes may claim a huge image: such a read must fail before its index
+// buffer (which the decoder would fill to the end) is made.
+TEST(GifReader, HugeImagesFailBeforeTheirBuffersAreMade) {
+    const struct {
+        const char* name;
+        int width, height;
+    } rows[] = {
+        {"above 2^30 pixels", 32768, 32769},
+        {"2^30 pixels, too large for the core's image of 3 GiB", 32768, 32768},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto gif = GifBytes().Screen(row.width, row.height).GlobalTable(kGrey4).Image(row.width, row.height)
+                       .Codes(2, {4, 1, 5}).Trailer();
+        const long before = PeakResidentKiB();
+        EXPECT_EQ(LoadBytes(gif), nullptr);
+        EXPECT_LT(PeakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
     }
 }
 
