@@ -40,7 +40,7 @@ private:
     void ReportMouse(int eventCode, QMouseEvent* event);
 
     ImageWindow* window_;
-    QImage picture_;  // Format_BGR888, the core's byte order; null until the first image
+    QImage picture_;  // Format_RGB32, 24-bit colour; null until the first image
 };
 
 class ImageWindow : public QWidget {

@@ -1,5 +1,6 @@
-// Pictures are QImage::Format_BGR888: the core's own byte order, so a colour
-// image is a plain row copy and grey or four-channel images one conversion.
+// Pictures are QImage::Format_RGB32 (0xffRRGGBB): in memory the core's
+// blue-green-red order plus a constant byte, and the format the window
+// system's backing store has, so a stretched repaint converts nothing.
 #include "picture.h"
 
 #include <QImage>
@@ -30,12 +31,15 @@ constexpr double kCopyBands = 8;
 // One band of rows, converted to the picture's three channels, its row order
 // reversed for a bottom-up image (the band's place was mirrored by the caller).
 void CopyBand(const cv::Mat& from, cv::Mat& to, bool bottomUp) {
-    if (from.channels() == 1)
-        cv::cvtColor(from, to, cv::COLOR_GRAY2BGR);
-    else if (from.channels() == 4)
-        cv::cvtColor(from, to, cv::COLOR_BGRA2BGR);
-    else
+    if (from.channels() == 1) {
+        cv::cvtColor(from, to, cv::COLOR_GRAY2BGRA);
+    } else if (from.channels() == 3) {
+        cv::cvtColor(from, to, cv::COLOR_BGR2BGRA);
+    } else {
+        // The fourth channel is not shown: the constant byte must be 0xff.
         from.copyTo(to);
+        cv::bitwise_or(to, cv::Scalar(0, 0, 0, 255), to);
+    }
     if (bottomUp) cv::flip(to, to, 0);
 }
 
@@ -44,9 +48,9 @@ void CopyBand(const cv::Mat& from, cv::Mat& to, bool bottomUp) {
 bool CopyIntoPicture(const CvArr* image, QImage& picture) {
     const cv::Mat source = ShowableMatrix(image);
     if (source.empty()) return false;
-    if (picture.size() != QSize(source.cols, source.rows) || picture.format() != QImage::Format_BGR888)
-        picture = QImage(source.cols, source.rows, QImage::Format_BGR888);
-    cv::Mat target(source.rows, source.cols, CV_8UC3, picture.bits(), picture.bytesPerLine());
+    if (picture.size() != QSize(source.cols, source.rows) || picture.format() != QImage::Format_RGB32)
+        picture = QImage(source.cols, source.rows, QImage::Format_RGB32);
+    cv::Mat target(source.rows, source.cols, CV_8UC4, picture.bits(), picture.bytesPerLine());
     const bool bottomUp = IsBottomUp(image);
     // In bands on the core's threads: a video frame is megabytes, and one
     // thread alone does not reach the memory's speed.
