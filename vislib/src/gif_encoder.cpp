@@ -2,8 +2,9 @@
 // appendix F and section 22). The dictionary is a string tree: a node with
 // one child keeps it in a list, the first nodes of a generation to get a
 // second child take one of the pool's direct tables, the rest grow lists.
-// Code 4095 is never given: after code 4094 the tree is reset and a clear
-// code follows.
+// Every node also keeps a bit for each pixel value it has a child for, so a
+// lookup that finds nothing never walks a list. Code 4095 is never given:
+// after code 4094 the tree is reset and a clear code follows.
 #include "gif_encoder.h"
 
 #include <cstring>
@@ -39,45 +40,53 @@ void WriteBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
     if (std::fwrite(bytes, 1, count, file) != count) throw GifWriteFailure("write failed");
 }
 
-uint16_t FindChild(const GifStringNode& node, const GifStringNode* nodes, uint8_t pixel) {
+bool HasChild(const GifStringNode& node, uint8_t pixel) {
+    return node.childPixels[pixel >> 6] >> (pixel & 63) & 1;
+}
+
+// A miss is answered by the presence bits alone; a list is walked only for a
+// child known to be in it, so the walk needs no end test.
+uint16_t FindChild(const GifStringNode& node, const GifNodePool& pool, uint8_t pixel) {
+    if (!HasChild(node, pixel)) return 0;
     uint16_t child = node.children[pixel];  // direct in table nodes, 0 in the shared empty table
     if (child) return child;
-    for (child = node.firstChild; child; child = nodes[child].nextSibling)
-        if (nodes[child].pixel == pixel) return child;
-    return 0;
+    for (child = node.firstChild; pool.pixel[child] != pixel; child = pool.nextSibling[child]) {
+    }
+    return child;
 }
 
 uint16_t NewLeaf(GifStringPools& pools, int code, uint8_t pixel) {
     uint16_t number = static_cast<uint16_t>(++pools.nodesUsed);
-    pools.nodes[number] = {encoder.emptyTable, 0, 0, static_cast<uint16_t>(code), pixel,
-                           GifNodeKind::kLeaf};
+    GifNodePool& pool = *pools.nodes;
+    pool.nodes[number] = {{}, encoder.emptyTable, 0, static_cast<uint16_t>(code), GifNodeKind::kLeaf};
+    pool.nextSibling[number] = 0;
+    pool.pixel[number] = pixel;
     return number;
 }
 
 void AddChild(GifStringNode& node, GifStringPools& pools, int code, uint8_t pixel) {
     uint16_t child = NewLeaf(pools, code, pixel);
-    GifStringNode* nodes = pools.nodes;
-    switch (node.kind) {
-    case GifNodeKind::kTable:
+    GifNodePool& pool = *pools.nodes;
+    node.childPixels[pixel >> 6] |= uint64_t{1} << (pixel & 63);
+    if (node.kind == GifNodeKind::kTable) {
         node.children[pixel] = child;
         return;
-    case GifNodeKind::kLeaf:
-        node.kind = GifNodeKind::kList;
-        node.firstChild = child;
-        return;
-    case GifNodeKind::kList:
-        if (!nodes[node.firstChild].nextSibling && pools.tablesUsed < kGifTablePoolSize) {
-            node.kind = GifNodeKind::kTable;
-            node.children = pools.tables + kLiteralTableSize * pools.tablesUsed++;
-            node.children[nodes[node.firstChild].pixel] = node.firstChild;
-            node.children[pixel] = child;
-            node.firstChild = 0;
-            return;
-        }
-        nodes[child].nextSibling = node.firstChild;
-        node.firstChild = child;
+    }
+    // The table pool runs out early in a generation; tested first, this
+    // branch goes the same way for most of the generation's misses.
+    if (pools.tablesUsed < kGifTablePoolSize && node.kind == GifNodeKind::kList &&
+        !pool.nextSibling[node.firstChild]) {
+        node.kind = GifNodeKind::kTable;
+        node.children = pools.tables + kLiteralTableSize * pools.tablesUsed++;
+        node.children[pool.pixel[node.firstChild]] = node.firstChild;
+        node.children[pixel] = child;
+        node.firstChild = 0;
         return;
     }
+    // A leaf's empty list takes its first child the same way.
+    pool.nextSibling[child] = node.firstChild;
+    node.firstChild = child;
+    node.kind = GifNodeKind::kList;
 }
 
 // The byte at position always holds the partly filled byte's bits, zero when
@@ -139,7 +148,8 @@ void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pool
     std::memset(pools.tables, 0, sizeof(uint16_t) * kLiteralTableSize * kGifTablePoolSize);
     pools.nodesUsed = 0;
     pools.tablesUsed = 1;
-    root = {pools.tables, 0, 0, 0, 0, GifNodeKind::kTable};
+    constexpr uint64_t kAll = ~uint64_t{0};
+    root = {{kAll, kAll, kAll, kAll}, pools.tables, 0, 0, GifNodeKind::kTable};
     for (int k = 0; k < literalCount; ++k)
         root.children[k] = NewLeaf(pools, k, static_cast<uint8_t>(k));
 }
@@ -153,7 +163,7 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     auto block = Allocate<uint8_t>(kGifBlockBufferSize);
     const auto codeSize = static_cast<uint8_t>(minCodeSize);
     WriteBytes(file, &codeSize, 1);
-    auto nodes = Allocate<GifStringNode>(kGifNodePoolSize);
+    auto nodes = Allocate<GifNodePool>(1);
     auto tables = Allocate<uint16_t>(static_cast<size_t>(kLiteralTableSize) * kGifTablePoolSize);
     GifStringPools pools{nodes.get(), tables.get(), 0, 0};
     GifStringNode& root = encoder.root;
@@ -168,8 +178,8 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     GifStringNode* current = &root;
     for (size_t i = 0; i < pixelCount; ++i) {
         const uint8_t pixel = indices[i];
-        if (uint16_t child = FindChild(*current, pools.nodes, pixel)) {
-            current = &pools.nodes[child];
+        if (uint16_t child = FindChild(*current, *pools.nodes, pixel)) {
+            current = &pools.nodes->nodes[child];
             continue;
         }
         AddChild(*current, pools, nextCode, pixel);
@@ -181,7 +191,7 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
             nextCode = firstStringCode;
             codeWidth = firstCodeWidth;
         }
-        current = &pools.nodes[root.children[pixel]];
+        current = &pools.nodes->nodes[root.children[pixel]];
     }
 
     // An empty image has no string to write: the root holds none.

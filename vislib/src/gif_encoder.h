@@ -23,19 +23,28 @@ inline constexpr int kGifPadToByte = -1;        // the code that makes GifPutCod
 enum class GifNodeKind : uint8_t { kLeaf, kList, kTable };
 
 // One string of the dictionary. Children are node numbers in the node pool,
-// 0 meaning none.
+// 0 meaning none. A node's next sibling and pixel value are kept apart from
+// this record, in GifNodePool's arrays.
 struct GifStringNode {
-    uint16_t* children;    // 256 entries: a table node's own, else the shared empty table
-    uint16_t firstChild;   // list nodes: newest child first
-    uint16_t nextSibling;  // within the parent's list
-    uint16_t code;         // 0 .. 4094; the root's is 0
-    uint8_t pixel;         // the value that leads here from the parent
+    uint64_t childPixels[4];  // bit p set when the node has a child for pixel value p
+    uint16_t* children;       // 256 entries: a table node's own, else the shared empty table
+    uint16_t firstChild;      // list nodes: newest child first
+    uint16_t code;            // 0 .. 4094; the root's is 0
     GifNodeKind kind;
+};
+
+// The node pool, one allocation; node 0 is never handed out. A list walk
+// reads only the two arrays after the records, 3 bytes a node, which stay in
+// the first-level cache where the 48-byte records would not.
+struct GifNodePool {
+    GifStringNode nodes[kGifNodePoolSize];
+    uint16_t nextSibling[kGifNodePoolSize];  // within the parent's list, 0 at its end
+    uint8_t pixel[kGifNodePoolSize];         // the value that leads to the node from its parent
 };
 
 // The per-call pools of one encode, shared out afresh in every generation.
 struct GifStringPools {
-    GifStringNode* nodes;  // kGifNodePoolSize nodes; node 0 is never handed out
+    GifNodePool* nodes;
     uint16_t* tables;      // kGifTablePoolSize tables of 256 entries
     int nodesUsed;         // nodes 1 .. nodesUsed are in use
     int tablesUsed;        // tables given out in this generation, the root's included
