@@ -81,6 +81,8 @@ def holds_open(pid, path):
 
 
 def choose(x, form, path):
+    """Types the path and presses Enter, then returns at once: the timing of
+    play_through starts right after."""
     x.click(form, *ABRIR_VIDEO)
     dialog = x.wait_window("Open")
     x.type(path, window=dialog)
@@ -90,7 +92,10 @@ def choose(x, form, path):
 def play_through(x, form, pid, path):
     """Seconds clipview holds the file open while it plays it to its end."""
     choose(x, form, path)
+    deadline = time.monotonic() + 30
     while not holds_open(pid, path):
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"clipview did not open {path}")
         time.sleep(0.0005)
     start = time.perf_counter()
     while holds_open(pid, path):

@@ -115,12 +115,14 @@ class ClipView(unittest.TestCase):
         self.x.click(self.form, *ABRIR_VIDEO)
         return self.x.wait_window("Open")
 
+    def choose(self, path):
+        """"ABRIR VIDEO", the path typed into the dialog, Enter."""
+        self.open_dialog()
+        self.x.choose_file("Open", path)
+
     def play(self, path):
         self.x.click(self.form, *VIDEO_INPUT)
-        dialog = self.open_dialog()
-        self.x.type(path, window=dialog)
-        self.x.key("Return")
-        self.x.wait_no_window("Open")
+        self.choose(path)
 
     def entrada(self):
         return self.x.wait_window("Entrada")
@@ -226,10 +228,7 @@ class ClipView(unittest.TestCase):
         self.assert_still(1.0)
         self.assertEqual(self.frame().tobytes(), stopped)
         # The next start plays from the beginning.
-        self.x.click(self.form, *ABRIR_VIDEO)
-        dialog = self.x.wait_window("Open")
-        self.x.type(self.bar, window=dialog)
-        self.x.key("Return")
+        self.choose(self.bar)
         self.assert_playing()
         self.assertLess(progress_of(self.frame()), 0.5)
 
@@ -263,9 +262,7 @@ class ClipView(unittest.TestCase):
         self.x.click(self.form, *VIDEO_INPUT)
         self.x.key("Escape", window=self.open_dialog())
         self.assert_message(FILE_MESSAGE)
-        dialog = self.open_dialog()
-        self.x.type(self.text, window=dialog)
-        self.x.key("Return")
+        self.choose(self.text)
         self.assert_message(FILE_MESSAGE)
         self.x.click(self.form, *CAMERA_INPUT)
         self.x.key("Return", window=self.form)  # Enter presses "ABRIR VIDEO"
@@ -275,9 +272,7 @@ class ClipView(unittest.TestCase):
     def test_abrir_video_during_playback_plays_the_second_file_then_the_first_goes_on(self):
         self.start_bar()
         before = progress_of(self.frame())
-        dialog = self.open_dialog()
-        self.x.type(self.colours, window=dialog)
-        self.x.key("Return")
+        self.choose(self.colours)
         seen = self.colours_seen(lambda kind, seen: kind == "bar" and seen)
         self.assertEqual(seen, [RED, GREEN, BLUE][-len(seen):])
         self.assertGreaterEqual(len(seen), 2, "fewer than two parts of the file were seen")
