@@ -26,7 +26,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 os.environ["VISLIB_BUILD"] = BUILD
-from xsession import XSession, program, wait_until  # noqa: E402
+from xsession import XSession, program  # noqa: E402
 
 FRAMES, WIDTH, HEIGHT = 600, 640, 480
 RUNS = 5

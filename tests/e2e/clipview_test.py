@@ -17,6 +17,8 @@ import tempfile
 import time
 import unittest
 
+from PIL import ImageFont
+
 from xsession import XSession, program, wait_until
 
 RED, GREEN, BLUE, WHITE, BLACK = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255), (0, 0, 0)
@@ -151,7 +153,7 @@ class ClipView(unittest.TestCase):
         self.assert_playing()
 
     def colours_seen(self, until):
-        """The colours of colours.avi in the order they show, polled until `until(kind)`."""
+        """The colours of colours.avi in the order they show, polled until until(kind, seen)."""
         seen = []
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
@@ -177,9 +179,9 @@ class ClipView(unittest.TestCase):
         return others().pop()
 
     def assert_message(self, text):
-        from PIL import ImageFont
         box = self.message_box()
-        # The text line is the upper part of the box, above the OK button.
+        # The text line is the upper half of the box, above the OK button; a
+        # plain box has no icon beside it.
         want = ImageFont.truetype(MESSAGE_FONT, 12).getlength(text)
 
         def text_width():
