@@ -15,16 +15,6 @@ CvArr* CreateArray(ArrayKind kind, int rows, int cols, int type) {
     return cvCreateMat(rows, cols, type);
 }
 
-void ReleaseArray(ArrayKind kind, CvArr* arr) {
-    if (kind == ArrayKind::Image) {
-        auto* image = static_cast<IplImage*>(arr);
-        cvReleaseImage(&image);
-    } else {
-        auto* mat = static_cast<CvMat*>(arr);
-        cvReleaseMat(&mat);
-    }
-}
-
 struct ArrayPixels {
     uchar* data;
     size_t rowStep;  // bytes
@@ -40,6 +30,16 @@ ArrayPixels PixelsOf(ArrayKind kind, CvArr* arr) {
 }
 
 }  // namespace
+
+void ReleaseArray(ArrayKind kind, CvArr* arr) {
+    if (kind == ArrayKind::Image) {
+        auto* image = static_cast<IplImage*>(arr);
+        cvReleaseImage(&image);
+    } else {
+        auto* mat = static_cast<CvMat*>(arr);
+        cvReleaseMat(&mat);
+    }
+}
 
 cv::UMatData* DecodeTarget::allocate(int dims, const int* sizes, int type, void* data,
                                      size_t* step, cv::AccessFlag, cv::UMatUsageFlags) const {

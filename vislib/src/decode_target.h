@@ -10,6 +10,9 @@ namespace vislib {
 
 enum class ArrayKind { Image, Matrix };
 
+// Releases an array of that kind (cvReleaseImage or cvReleaseMat).
+void ReleaseArray(ArrayKind kind, CvArr* arr);
+
 // Gives a cv::Mat whose buffer, when created, is the pixel block of a new
 // IplImage (cvCreateImage: origin 0, rows padded to 4 bytes) or CvMat
 // (cvCreateMat). Buffers not adopted are released with their array.

@@ -135,13 +135,7 @@ TEST_F(ImageLoad, DecodersFillTheReturnedArrayInPlace) {
             CvArr* arr = target.Adopt();
             ASSERT_NE(arr, nullptr);
             EXPECT_EQ(cvGetSizeCorrecto(arr).width, 37);
-            if (kind == ArrayKind::Image) {
-                auto* image = static_cast<IplImage*>(arr);
-                cvReleaseImage(&image);
-            } else {
-                auto* mat = static_cast<CvMat*>(arr);
-                cvReleaseMat(&mat);
-            }
+            ReleaseArray(kind, arr);
         }
     }
 }
