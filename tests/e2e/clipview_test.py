@@ -173,10 +173,18 @@ class ClipView(unittest.TestCase):
         return {int(w) for w in out.split()}
 
     def message_box(self):
-        """The one new window that is neither the form nor "Entrada"."""
-        others = lambda: self.visible_windows() - {self.form, *self.x.find_windows("Entrada")}
+        """The one new window that is neither the form, "Entrada" nor a file
+        dialog still closing; taken from the same look that found it."""
+        found = set()
+
+        def others():
+            known = {self.form, *self.x.find_windows("Entrada"), *self.x.find_windows("Open")}
+            found.clear()
+            found.update(self.visible_windows() - known)
+            return len(found) == 1
+
         self.assertTrue(wait_until(others, timeout=10), "no message box")
-        return others().pop()
+        return found.pop()
 
     def assert_message(self, text):
         box = self.message_box()
