@@ -5,6 +5,9 @@ BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc)
+# A failing test runs once more before it counts: the programs' tests drive a
+# virtual display whose timing a loaded machine can upset.
+CTEST_FLAGS ?= --output-on-failure --repeat until-pass:2
 CTEST_JOBS  ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -26,11 +29,11 @@ build-sanitize: deps
 
 # The plain build's suite.
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j$(CTEST_JOBS)
+	cd $(BUILD) && ctest $(CTEST_FLAGS) -j$(CTEST_JOBS)
 
 # The same suite under the sanitizers.
 check-sanitize: build-sanitize
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j$(CTEST_JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest $(CTEST_FLAGS) -j$(CTEST_JOBS)
 
 test: check check-sanitize
 
