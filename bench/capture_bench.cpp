@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "best_time_reporter.h"
 #include "vislib.h"
 
 namespace {
@@ -73,34 +74,18 @@ void RegisterRounds() {
     }
 }
 
-// Keeps the fastest time per loop of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                const double loop = run.real_accumulated_time / double(run.iterations);
-                auto [entry, made] = seconds.try_emplace(run.run_name.function_name, loop);
-                if (!made) entry->second = std::min(entry->second, loop);
-            }
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     VideoFile();  // made before any timing
     RegisterRounds();
-    RatioReporter reporter;
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.seconds.find("BM_BareVideoCaptureRead");
-    const auto ours = reporter.seconds.find("BM_QueryFrame");
-    if (bare != reporter.seconds.end() && ours != reporter.seconds.end())
+    const double bare = reporter.Of("BM_BareVideoCaptureRead"), ours = reporter.Of("BM_QueryFrame");
+    if (bare > 0 && ours > 0)
         std::printf("cvQueryFrame loop / bare read loop, frames per second: %.3f (goal >= 0.95)\n",
-                    bare->second / ours->second);
+                    bare / ours);
     std::filesystem::remove(VideoFile());
     benchmark::Shutdown();
     return 0;

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "app.h"
+#include "best_time_reporter.h"
 #include "vislib.h"
 
 namespace {
@@ -146,25 +147,6 @@ void RegisterRounds() {
     }
 }
 
-// Keeps the fastest time per iteration of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                const double each = run.real_accumulated_time / double(run.iterations);
-                auto [entry, made] = seconds.try_emplace(run.run_name.function_name, each);
-                if (!made) entry->second = std::min(entry->second, each);
-            }
-    }
-    double Of(const std::string& name) const {
-        const auto found = seconds.find(name);
-        return found == seconds.end() ? 0 : found->second;
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,7 +154,7 @@ int main(int argc, char** argv) {
     vislib::EnsureApplication();
     Frame();
     RegisterRounds();
-    RatioReporter reporter;
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.Of("BM_BareQtPaint"), ours = reporter.Of("BM_ShowImageAndRepaint");
     if (bare > 0 && ours > 0)
