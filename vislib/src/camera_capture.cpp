@@ -1,7 +1,11 @@
 // Capture from a camera. The capture owns a hidden capture window from open
 // to release; while it exists, the property call opens the device's dialogs.
+// A release while a dialog runs closes the dialog and cuts it off the device.
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 #include "app.h"
 #include "camera_device.h"
@@ -35,6 +39,7 @@ public:
 private:
     std::unique_ptr<CameraDevice> device_;
     QPointer<QWidget> window_;  // becomes null should anyone destroy the window first
+    std::vector<DialogLink*> openDialogs_;  // of the property calls running, innermost last
     BottomUpFrame frame_;
     bool grabbed_ = false;
     bool flippedCurrent_ = false;  // frame_ is the grabbed frame
@@ -47,7 +52,10 @@ CameraCapture::CameraCapture(std::unique_ptr<CameraDevice> device) : device_(std
     window_->resize(kCaptureWindowWidth, kCaptureWindowHeight);
 }
 
-CameraCapture::~CameraCapture() { delete window_.data(); }
+CameraCapture::~CameraCapture() {
+    for (DialogLink* link : openDialogs_) link->Cut();
+    delete window_.data();
+}
 
 bool CameraCapture::DeliversAFrame() { return Grab() && Retrieve(); }
 
@@ -85,12 +93,18 @@ bool DialogFor(int propertyId, CameraDialog& dialog) {
     }
 }
 
-// The value is not used: the dialog asks the user.
+// The value is not used: the dialog asks the user. A link cut by a release
+// means this capture is gone: nothing of it is touched on the way out.
 int CameraCapture::SetProperty(int propertyId, double) {
     CameraDialog dialog;
     if (!DialogFor(propertyId, dialog) || !window_) return 0;
     grabbed_ = false;  // a new format may replace the stream under the frame
-    return RunCameraDialog(dialog, *device_);
+    DialogLink link(*device_);
+    openDialogs_.push_back(&link);
+    const int result = RunCameraDialog(dialog, link);
+    if (!link.Device()) return result;
+    openDialogs_.erase(std::find(openDialogs_.begin(), openDialogs_.end(), &link));
+    return result;
 }
 
 // n, or the video-device domain plus n: camera n. Anything else is none.

@@ -1,7 +1,8 @@
 // The four camera dialogs. Each shows what the device offers through the
 // device edge and says so plainly when it offers nothing; none of them is
 // parented to the capture window, so releasing the capture cannot pull a
-// dialog from under its own event loop.
+// dialog from under its own event loop. After the loop each looks at its link
+// before it touches the device: a release during the loop has cut it.
 #include "camera_dialogs.h"
 
 #include <QCheckBox>
@@ -35,12 +36,14 @@ QString FourccText(uint32_t fourcc) {
 
 QString SizeText(const FrameSize& size) { return QString("%1 x %2").arg(size.width).arg(size.height); }
 
-// A dialog with its title, object name, a body layout and OK (and Cancel).
+// A dialog with its title, object name, a body layout and OK (and Cancel),
+// attached to its link so that a release can close it.
 struct DialogFrame {
     QDialog dialog;
     QVBoxLayout* body;
 
-    DialogFrame(const char* title, const char* objectName, bool withCancel) {
+    DialogFrame(const char* title, const char* objectName, bool withCancel, DialogLink& link) {
+        link.Attach(&dialog);
         dialog.setWindowTitle(title);
         dialog.setObjectName(objectName);
         auto* layout = new QVBoxLayout(&dialog);
@@ -61,13 +64,14 @@ struct DialogFrame {
 
 // ---- Format -----------------------------------------------------------------
 
-int RunFormatDialog(CameraDevice& device) {
-    DialogFrame frame("Video Format", "vislibFormatDialog", true);
+int RunFormatDialog(DialogLink& link) {
+    CameraDevice& device = *link.Device();
+    DialogFrame frame("Video Format", "vislibFormatDialog", true, link);
     const std::vector<PixelFormat> formats = device.PixelFormats();
     if (formats.empty()) {
         frame.Say(kNoFormats);
         frame.dialog.exec();
-        return 1;
+        return link.Device() ? 1 : 0;
     }
     const StreamFormat current = device.CurrentFormat();
     auto* form = new QFormLayout;
@@ -94,7 +98,9 @@ int RunFormatDialog(CameraDevice& device) {
     listSizes(formatBox->currentIndex());
     QObject::connect(formatBox, &QComboBox::currentIndexChanged, sizeBox, listSizes);
 
-    if (frame.dialog.exec() != QDialog::Accepted) return 1;
+    const bool accepted = frame.dialog.exec() == QDialog::Accepted;
+    if (!link.Device()) return 0;
+    if (!accepted) return 1;
     const int formatIndex = formatBox->currentIndex();
     const int sizeIndex = sizeBox->currentIndex();
     if (formatIndex < 0 || sizeIndex < 0) return 1;
@@ -188,10 +194,11 @@ QWidget* ControlWidget(const CameraControl& control, LiveControls& live, CameraD
     return nullptr;
 }
 
-int RunControlsDialog(CameraDevice& device, ControlGroup group) {
+int RunControlsDialog(DialogLink& link, ControlGroup group) {
+    CameraDevice& device = *link.Device();
     const bool source = group == ControlGroup::kSource;
     DialogFrame frame(source ? "Video Source" : "Video Compression",
-                      source ? "vislibSourceDialog" : "vislibCompressionDialog", true);
+                      source ? "vislibSourceDialog" : "vislibCompressionDialog", true, link);
     LiveControls live(device);
     auto* form = new QFormLayout;
     for (const CameraControl& control : device.Controls()) {
@@ -206,29 +213,38 @@ int RunControlsDialog(CameraDevice& device, ControlGroup group) {
     } else {
         frame.body->addLayout(form);
     }
-    if (frame.dialog.exec() != QDialog::Accepted) live.Restore();
+    const bool accepted = frame.dialog.exec() == QDialog::Accepted;
+    if (!link.Device()) return 0;
+    if (!accepted) live.Restore();
     return 1;
 }
 
 // ---- Display ----------------------------------------------------------------
 
 // The capture shows no preview of its own, so there is nothing to set.
-int RunDisplayDialog() {
-    DialogFrame frame("Video Display", "vislibDisplayDialog", false);
+int RunDisplayDialog(DialogLink& link) {
+    DialogFrame frame("Video Display", "vislibDisplayDialog", false, link);
     frame.Say(kNoDisplaySettings);
     frame.dialog.exec();
-    return 1;
+    return link.Device() ? 1 : 0;
 }
 
 }  // namespace
 
-int RunCameraDialog(CameraDialog dialog, CameraDevice& device) {
+// Closing the dialog ends its loop once the event that released the capture
+// has been handled.
+void DialogLink::Cut() {
+    device_ = nullptr;
+    if (dialog_) dialog_->done(QDialog::Rejected);
+}
+
+int RunCameraDialog(CameraDialog dialog, DialogLink& link) {
     EnsureApplication();
     switch (dialog) {
-    case CameraDialog::kFormat: return RunFormatDialog(device);
-    case CameraDialog::kSource: return RunControlsDialog(device, ControlGroup::kSource);
-    case CameraDialog::kCompression: return RunControlsDialog(device, ControlGroup::kCompression);
-    case CameraDialog::kDisplay: return RunDisplayDialog();
+    case CameraDialog::kFormat: return RunFormatDialog(link);
+    case CameraDialog::kSource: return RunControlsDialog(link, ControlGroup::kSource);
+    case CameraDialog::kCompression: return RunControlsDialog(link, ControlGroup::kCompression);
+    case CameraDialog::kDisplay: return RunDisplayDialog(link);
     }
     return 0;
 }

@@ -300,6 +300,38 @@ TEST_F(CameraDialogs, ReleaseTakesTheWindowAndTheDeviceAway) {
     EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_DIALOG_SOURCE, 0), 0);
 }
 
+// A release from an event the dialog's loop dispatches: the dialog closes at
+// once, Cancel puts nothing back on the released device, and the call returns.
+TEST_F(CameraDialogs, ReleaseWhileADialogIsOpenClosesIt) {
+    const struct {
+        const char* name;
+        int propertyId;
+    } rows[] = {
+        {"format", CV_CAP_PROP_DIALOG_FORMAT},
+        {"source", CV_CAP_PROP_DIALOG_SOURCE},
+        {"compression", CV_CAP_PROP_DIALOG_COMPRESSION},
+        {"display", CV_CAP_PROP_DIALOG_DISPLAY},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(Webcam());
+        size_t changesAtRelease = 0;
+        bool closed = false;
+        const int result = Dialog(row.propertyId, [&](QDialog& dialog) {
+            if (auto* brightness = dialog.findChild<QSlider*>("Brightness")) brightness->setValue(7);
+            changesAtRelease = state_->controlChanges.size();
+            cvReleaseCapture(&capture_);
+            closed = !dialog.isVisible();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(capture_, nullptr);
+        EXPECT_TRUE(state_->destroyed);
+        EXPECT_EQ(state_->controlChanges.size(), changesAtRelease) << "a change after the release";
+        EXPECT_TRUE(state_->appliedFormats.empty());
+    }
+}
+
 TEST_F(CameraDialogs, FramesComeBottomUpAndReused) {
     Open(Webcam());
     IplImage* frame = cvQueryFrame(capture_);
