@@ -1,6 +1,7 @@
-// Arrays: the size query and cvConvertImage. Conversion takes 8-bit
-// sources of 1, 3 or 4 channels into 8-bit destinations of 1 or 3; other
+// Arrays: the size query and cvConvertImage. Conversion takes sources of
+// any depth and 1, 3 or 4 channels into 8-bit destinations of 1 or 3; other
 // layouts are refused with an error rather than guessed at.
+#include "eight_bit_samples.h"
 #include "error.h"
 #include "vislib.h"
 
@@ -32,7 +33,7 @@ int ConversionCode(int sourceChannels, int destChannels, bool swapRb) {
 bool CheckConversion(const cv::Mat& source, const cv::Mat& dest) {
     const int sourceChannels = source.channels();
     const int destChannels = dest.channels();
-    if (source.depth() != CV_8U || dest.depth() != CV_8U) {
+    if (dest.depth() != CV_8U) {
         VISLIB_RAISE(kErrBadArgument, "cvConvertImage", kMsgConvertDepth);
         return false;
     }
@@ -73,13 +74,15 @@ CvSize cvGetSizeCorrecto(const CvArr* arr) {
     return size;
 }
 
-// Converts, then reverses the rows in place when asked. When source and
+// Brings the samples into 8 bits, converts the channels, then reverses the
+// rows in place when asked. When source and
 // destination share their pixels, the one Mat is handed to OpenCV as both so
 // that its in-place handling applies (a copy first if their layouts differ).
 void cvConvertImage(const CvArr* src, CvArr* dst, int flags) {
-    const cv::Mat source = cv::cvarrToMat(src);
+    const cv::Mat given = cv::cvarrToMat(src);
     cv::Mat dest = cv::cvarrToMat(dst);
-    if (!vislib::CheckConversion(source, dest)) return;
+    if (!vislib::CheckConversion(given, dest)) return;
+    const cv::Mat source = vislib::EightBitSamples(given);
     const bool samePixels = source.data == dest.data;
     const int code = vislib::ConversionCode(source.channels(), dest.channels(),
                                             (flags & CV_CVTIMG_SWAP_RB) != 0);

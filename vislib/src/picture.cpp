@@ -3,6 +3,8 @@
 // system's backing store has, so a stretched repaint converts nothing.
 #include "picture.h"
 
+#include "eight_bit_samples.h"
+
 #include <QImage>
 
 #include <opencv2/core.hpp>
@@ -12,13 +14,14 @@ namespace vislib {
 
 namespace {
 
-// The 8-bit image of 1, 3 or 4 channels as the core's matrix, or an empty one.
+// The image of 1, 3 or 4 channels as the core's 8-bit matrix (deeper samples
+// scaled as cvConvertImage does), or an empty one.
 cv::Mat ShowableMatrix(const CvArr* image) {
     const cv::Mat matrix = cv::cvarrToMat(image);
-    if (matrix.depth() != CV_8U || matrix.dims != 2 || matrix.empty()) return {};
+    if (matrix.dims != 2 || matrix.empty()) return {};
     const int channels = matrix.channels();
     if (channels != 1 && channels != 3 && channels != 4) return {};
-    return matrix;
+    return EightBitSamples(matrix);
 }
 
 bool IsBottomUp(const CvArr* image) {

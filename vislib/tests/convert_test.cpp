@@ -83,6 +83,36 @@ TEST(ConvertImage, MatrixDestination) {
     cvReleaseMat(&dest);
 }
 
+// Four samples of one depth into 8 bits, grey and colour destinations alike.
+TEST(ConvertImage, DeeperSamplesAreScaledIntoEightBits) {
+    const struct {
+        const char* name;
+        unsigned depth;  // the signed depths have the top bit set
+        double samples[4];
+        int want[4];
+    } rows[] = {
+        {"8-bit signed, +128", IPL_DEPTH_8S, {-128, -1, 0, 127}, {0, 127, 128, 255}},
+        {"16-bit unsigned, x 1/256", IPL_DEPTH_16U, {0, 383, 51200, 65535}, {0, 1, 200, 255}},
+        {"16-bit signed, x 1/256 +128", IPL_DEPTH_16S, {-32768, -256, 0, 32767}, {0, 127, 128, 255}},
+        {"32-bit signed, x 1/256", IPL_DEPTH_32S, {-5, 383, 51200, 1 << 30}, {0, 1, 200, 255}},
+        {"32-bit float, x 255", IPL_DEPTH_32F, {-1, 0.2, 0.25, 2}, {0, 51, 64, 255}},
+        {"64-bit float, x 255", IPL_DEPTH_64F, {-1, 0.2, 0.25, 1}, {0, 51, 64, 255}},
+    };
+    for (const auto& row : rows) {
+        ImageHolder source(cvCreateImage(cvSize(4, 1), static_cast<int>(row.depth), 1));
+        for (int x = 0; x < 4; ++x) cvSet2D(source.get(), 0, x, cvScalarAll(row.samples[x]));
+        for (int destChannels : {1, 3}) {
+            SCOPED_TRACE(std::string(row.name) + " to " + std::to_string(destChannels) + " channels");
+            ImageHolder dest(cvCreateImage(cvSize(4, 1), IPL_DEPTH_8U, destChannels));
+            cvConvertImage(source.get(), dest.get(), 0);
+            for (int x = 0; x < 4; ++x)
+                for (int c = 0; c < destChannels; ++c)
+                    EXPECT_EQ(static_cast<unsigned char>(dest->imageData[x * destChannels + c]), row.want[x])
+                        << "sample " << x << " channel " << c;
+        }
+    }
+}
+
 TEST(ConvertImage, UnsupportedLayoutsRaise) {
     ImageHolder colour = Pattern(3);
     ImageHolder two = Pattern(2);
@@ -96,7 +126,6 @@ TEST(ConvertImage, UnsupportedLayoutsRaise) {
         int code;
         const char* message;
     } rows[] = {
-        {"16-bit source", deep.get(), colour.get(), -5, kMsgConvertDepth},
         {"16-bit destination", colour.get(), deep.get(), -5, kMsgConvertDepth},
         {"two-channel source", two.get(), colour.get(), -15, kMsgConvertSourceChannels},
         {"four-channel destination", colour.get(), four.get(), -15, kMsgConvertDestChannels},

@@ -86,6 +86,31 @@ TEST_F(WindowTest, ShowsEveryKindOfImageUprightAndInColour) {
     }
 }
 
+// Deeper pictures are shown through cvConvertImage's scaling, at their size.
+TEST_F(WindowTest, ShowsPicturesDeeperThanEightBits) {
+    const struct {
+        const char* name;
+        int depth;
+        int channels;
+        double sample;  // every sample of the picture
+        int shown;      // the grey level on screen
+    } rows[] = {
+        {"16-bit grey", IPL_DEPTH_16U, 1, 51200, 200},
+        {"16-bit colour", IPL_DEPTH_16U, 3, 25600, 100},
+        {"float grey", IPL_DEPTH_32F, 1, 0.2, 51},
+    };
+    cvNamedWindow("deep", CV_WINDOW_AUTOSIZE);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageHolder image(cvCreateImage(cvSize(7, 5), row.depth, row.channels));
+        cvSet(image.image, cvScalarAll(row.sample));
+        cvShowImage("deep", image.image);
+        const QImage picture = GrabPicture("deep");
+        ASSERT_EQ(picture.size(), QSize(7, 5));
+        ExpectPixel(picture, 3, 2, qRgb(row.shown, row.shown, row.shown));
+    }
+}
+
 TEST_F(WindowTest, ShowingACopyOfTheImageRepaintsAtTheNextDispatch) {
     cvNamedWindow("copy", 0);
     ImageHolder image(MakeImage(4, 4, 3, [](int, int) { return kGreen; }));
