@@ -8,7 +8,7 @@
 #define STBI_ONLY_GIF
 #include <stb_image.h>
 
-#include "gif_read.h"
+#include "gif/gif_read.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>

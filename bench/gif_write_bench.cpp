@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gif_write.h"
+#include "gif/gif_write.h"
 #include "vislib.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "app.h"
+#include "windows/app.h"
 #include "best_time_reporter.h"
 #include "vislib.h"
 

@@ -6,7 +6,7 @@
 //
 // Built with clang and libFuzzer by fuzz/run; built by the normal build as a
 // replay program that runs the target once on each file named.
-#include "image_signature.h"
+#include "files/image_signature.h"
 #include "vislib.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Writes the seed corpus of the GIF fuzz target: small files of each shape
 // the reader handles, made with the tests' GIF builder.
-#include "gif_builder.h"
+#include "gif/gif_builder.h"
 
 #include <random>
 #include <string>

@@ -3,10 +3,10 @@
 // once, before any), emptied for each test; images made and pictures read back.
 #pragma once
 
-#include "app.h"
+#include "windows/app.h"
 #include "test_support.h"
 #include "vislib.h"
-#include "window_store.h"
+#include "windows/window_store.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,0 +1,179 @@
+// Image saving: the writer is chosen by the file name's extension. OpenCV
+// 4.6 encodes into memory and the library writes the bytes itself, checking
+// every write, the flush and the close (imwrite can report success after a
+// failed write, onto /dev/full for one). A name no writer takes goes to the
+// GIF writer when it says GIF.
+#include "common/error.h"
+#include "gif/gif_entry.h"
+#include "gif/gif_write.h"
+#include "files/jpeg_quality.h"
+#include "vislib.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace vislib {
+
+namespace {
+
+enum class ImageWriter { Bmp, Jpeg, Png, Pxm, SunRaster, Tiff };
+
+struct WriterExtension {
+    const char* extension;  // after the full stop, compared without regard to case
+    ImageWriter writer;
+};
+
+constexpr WriterExtension kWriterExtensions[] = {
+    {"bmp", ImageWriter::Bmp},  {"dib", ImageWriter::Bmp},        {"jpeg", ImageWriter::Jpeg},
+    {"jpg", ImageWriter::Jpeg}, {"jpe", ImageWriter::Jpeg},       {"png", ImageWriter::Png},
+    {"pbm", ImageWriter::Pxm},  {"pgm", ImageWriter::Pxm},        {"ppm", ImageWriter::Pxm},
+    {"sr", ImageWriter::SunRaster}, {"ras", ImageWriter::SunRaster}, {"tiff", ImageWriter::Tiff},
+    {"tif", ImageWriter::Tiff},
+};
+
+// The writer for the name's extension (after its last full stop), or null.
+const ImageWriter* WriterForName(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot) return nullptr;
+    for (const WriterExtension& row : kWriterExtensions) {
+        if (strcasecmp(dot + 1, row.extension) == 0) return &row.writer;
+    }
+    return nullptr;
+}
+
+// The extension OpenCV's encoder is asked for. The three PxM names share one
+// writer that picks P5 or P6 by the channel count, as the reference release's
+// did; OpenCV's ".pbm" would write one bit a pixel and its ".pgm" and ".ppm"
+// refuse the other channel count.
+const char* EncoderExtension(ImageWriter writer) {
+    switch (writer) {
+        case ImageWriter::Bmp: return ".bmp";
+        case ImageWriter::Jpeg: return ".jpg";
+        case ImageWriter::Png: return ".png";
+        case ImageWriter::Pxm: return ".pnm";
+        case ImageWriter::SunRaster: return ".ras";
+        case ImageWriter::Tiff: return ".tif";
+    }
+    return "";
+}
+
+bool IsBottomUpImage(const CvArr* arr) {
+    return CV_IS_IMAGE_HDR(arr) && static_cast<const IplImage*>(arr)->origin != IPL_ORIGIN_TL;
+}
+
+// The pixels in the layout the encoder takes: upright, and for the PxM
+// writer without a fourth channel. A view of the caller's pixels when no
+// change is needed, else a temporary copy.
+cv::Mat EncoderInput(const CvArr* arr, const CvMat* mat, ImageWriter writer) {
+    cv::Mat pixels = cv::cvarrToMat(mat);
+    if (IsBottomUpImage(arr)) {
+        cv::Mat upright;
+        cv::flip(pixels, upright, 0);
+        pixels = upright;
+    }
+    if (writer == ImageWriter::Pxm && pixels.channels() == 4) {
+        cv::Mat colour;
+        cv::cvtColor(pixels, colour, cv::COLOR_BGRA2BGR);
+        pixels = colour;
+    }
+    return pixels;
+}
+
+constexpr size_t kEncodeHeadroom = 64 * 1024;  // bytes: headers, tables, incompressible data
+
+// The encoded file, or false when OpenCV's encoder failed.
+bool Encode(const cv::Mat& pixels, ImageWriter writer, std::vector<uchar>& bytes) {
+    std::vector<int> params;
+    if (writer == ImageWriter::Jpeg) params = {cv::IMWRITE_JPEG_QUALITY, JpegQualityForEncode()};
+    // The encoders append in small pieces; room for the raw pixels up front
+    // spares the regrowth copies. Pages are touched only as bytes arrive.
+    bytes.reserve(pixels.total() * pixels.elemSize() + kEncodeHeadroom);
+    try {
+        return cv::imencode(EncoderExtension(writer), pixels, bytes, params);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHolder = std::unique_ptr<std::FILE, FileCloser>;
+
+// True only when every byte was written, flushed and the file closed.
+bool WriteFileBytes(const char* path, const std::vector<uchar>& bytes) {
+    FileHolder file(std::fopen(path, "wb"));
+    if (!file) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+    if (std::fflush(file.get()) != 0) return false;
+    return std::fclose(file.release()) == 0;
+}
+
+int SaveWithWriter(const char* path, const CvArr* arr, const CvMat* mat, ImageWriter writer) {
+    std::vector<uchar> bytes;
+    if (!Encode(EncoderInput(arr, mat, writer), writer, bytes) || !WriteFileBytes(path, bytes)) {
+        VISLIB_RAISE(kErrGeneric, "cvSaveImage", kMsgCouldNotSave);
+        return 0;
+    }
+    return 1;
+}
+
+// Reverses the rows in place; false when the core refuses the image.
+bool FlipRowsInPlace(IplImage* image) {
+    try {
+        cvFlip(image, nullptr, 0);
+        return true;
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+// The GIF writer reads image headers only and does not look at origin: a
+// matrix gets an image header over its pixels, and a bottom-up image is
+// turned upright for the call and back after it, whatever the result.
+int SaveWithGifWriter(const char* path, const CvArr* arr) {
+    IplImage header;
+    auto* image = CV_IS_IMAGE_HDR(arr) ? static_cast<IplImage*>(const_cast<CvArr*>(arr))
+                                       : cvGetImage(arr, &header);
+    const bool bottomUp = image->imageData && image->origin != IPL_ORIGIN_TL;
+    if (bottomUp && !FlipRowsInPlace(image)) {
+        VISLIB_RAISE(kErrBackTrace, "cvSaveImage", kMsgInnerFailed);
+        return 0;
+    }
+    const int result = SaveGif(path, image);
+    if (bottomUp) FlipRowsInPlace(image);
+    return result;
+}
+
+}  // namespace
+
+}  // namespace vislib
+
+extern "C" int cvSaveImage(const char* filename, const CvArr* image) {
+    using namespace vislib;
+    if (!filename || !*filename) {
+        VISLIB_RAISE(kErrNullPointer, "cvSaveImage", kMsgNullFilename);
+        return 0;
+    }
+    CvMat header;
+    int coi = 0;  // a channel of interest is no error here; the writers take every channel
+    const CvMat* mat = cvGetMat(image, &header, &coi);
+    const int channels = CV_MAT_CN(mat->type);
+    if (channels != 1 && channels != 3 && channels != 4) {
+        VISLIB_RAISE(kErrBadChannels, "cvSaveImage", kMsgEmpty);
+        return 0;
+    }
+    if (const ImageWriter* writer = WriterForName(filename))
+        return SaveWithWriter(filename, image, mat, *writer);
+    if (HasGifName(filename)) return SaveWithGifWriter(filename, image);
+    VISLIB_RAISE(kErrGeneric, "cvSaveImage", kMsgNoFilter);
+    return 0;
+}

@@ -1,0 +1,428 @@
+// The GIF reader: the first image of a file, at its own size, through its
+// colour tables into a new 3-channel BGR image. Extensions are skipped; the
+// signature, the image's place on the screen, the background, transparency
+// and every later image are ignored. Nothing after the end code is decoded.
+// One read at a time: the tables and registers are process-wide.
+//
+// Speed: the LZW decoder writes each string straight into the index buffer by
+// copying its earlier occurrence (every table entry is a string already
+// output: its start and length), so no string is gathered byte by byte, and
+// codes are taken from the image data 8 bytes at a time. The index buffer
+// holds the rows in stream order; the expansion through the colour table puts
+// interlaced rows at their place. A read allocates the index buffer and the
+// result image, nothing per code or per pixel.
+#include "gif/gif_read.h"
+
+#include "gif/gif_decoder.h"
+#include "gif/gif_format.h"
+
+#include <opencv2/core/core_c.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace vislib {
+
+namespace {
+
+// One code table entry: a string already in the index buffer.
+struct CodeString {
+    uint32_t start;   // offset from the buffer's base: literals 0..255, pixels after
+    uint32_t length;  // bytes, 1..4096
+};
+
+// Registers of the LZW decoder, set by GifResetDecoder.
+struct LzwRegisters {
+    int minCodeSize;   // bits, 0..11
+    int clearCode;     // 2^minCodeSize
+    int endCode;       // clearCode + 1
+    int nextCode;      // first free table entry, clearCode + 2..4096
+    int codeWidth;     // bits, minCodeSize + 1..12
+    uint32_t codeMask; // 2^codeWidth - 1
+    bool havePrevious; // false for the first code after a reset
+};
+
+// The store position: how much of the index buffer the stream has filled.
+struct StorePosition {
+    uint8_t* indices;
+    size_t used;      // positions filled, 0..capacity
+    size_t capacity;  // image width x height
+};
+
+// The reader's process-wide state: one read at a time in the whole process.
+struct GifReaderState {
+    uint8_t colorTable[gif::kMaxColors][3];  // red, green, blue
+    CodeString codes[gif::kMaxCodes];
+    LzwRegisters registers;
+    StorePosition store;
+};
+
+GifReaderState state;
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHolder = std::unique_ptr<FILE, FileCloser>;
+
+int Read16(FILE* file) {
+    int low = GifReadByte(file);
+    return low | GifReadByte(file) << 8;
+}
+
+// Copies a string that ends at or before `to`, 16 bytes at a time, each
+// chunk loaded before it is stored: the string's own bytes all lie before
+// `to`, so what a chunk reads beyond them is only the copy's own surplus.
+// Up to 15 bytes past the end are written; the buffer's slack takes them.
+inline void CopyEarlierString(uint8_t* to, const uint8_t* from, size_t length) {
+    size_t done = 0;
+    do {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + done, 16);
+        std::memcpy(to + done, chunk, 16);
+        done += 16;
+    } while (done < length);
+}
+
+// The image data's sub-blocks as one run of bytes for the bit reader. The
+// next sub-block is read while up to 7 bytes of this one are left, so that
+// codes are read 8 bytes at a time; when the stream ends there (the block
+// terminator, the end of the file, a short sub-block) the bytes already held
+// are still decoded, and only a code that needs more fails the read, as if
+// each sub-block were read when its first byte is needed.
+class SubBlockReader {
+public:
+    explicit SubBlockReader(FILE* file) : file_(file) {}
+
+    // The first length byte: 0 is image data without a single code.
+    void Start() {
+        int length = GifReadByte(file_);
+        if (length == 0) throw GifFailure{"no image data"};
+        ReadBlock(length);
+        if (end_ == buffer_) throw GifFailure{"truncated input"};
+    }
+
+    // Adds bytes above the bits held until at least `width` bits are there.
+    void Fill(uint64_t& bitBuffer, int& bitCount, int width) {
+        if (end_ - next_ >= 8) {
+            uint64_t word;
+            std::memcpy(&word, next_, 8);
+            bitBuffer |= word << bitCount;
+            next_ += (63 - bitCount) >> 3;
+            bitCount |= 56;
+            return;
+        }
+        FillSlowly(bitBuffer, bitCount, width);
+    }
+
+private:
+    void FillSlowly(uint64_t& bitBuffer, int& bitCount, int width) {
+        if (more_) NextBlock();
+        if (end_ - next_ >= 8) return Fill(bitBuffer, bitCount, width);
+        while (bitCount < width) {
+            if (next_ == end_) {
+                if (!more_) throw GifFailure{reason_};
+                NextBlock();
+                continue;
+            }
+            bitBuffer |= uint64_t{*next_++} << bitCount;
+            bitCount += 8;
+        }
+    }
+
+    // Moves the bytes left to the front and appends the next sub-block.
+    void NextBlock() {
+        size_t left = static_cast<size_t>(end_ - next_);
+        std::memmove(buffer_, next_, left);
+        next_ = buffer_;
+        end_ = buffer_ + left;
+        int length = getc_unlocked(file_);
+        if (length == EOF || length == 0) {
+            // The block terminator before the end code: the stream is cut,
+            // even if every pixel has arrived.
+            more_ = false;
+            reason_ = length == 0 ? "missing end code" : "truncated input";
+            return;
+        }
+        ReadBlock(length);
+    }
+
+    void ReadBlock(int length) {
+        size_t got = std::fread(end_, 1, static_cast<size_t>(length), file_);
+        if (got != static_cast<size_t>(length)) {
+            more_ = false;  // a short sub-block counts with none of its bytes
+            return;
+        }
+        end_ += length;
+    }
+
+    FILE* file_;
+    uint8_t buffer_[8 + 255 + 8];  // bytes left over, one sub-block, read-ahead room
+    const uint8_t* next_ = buffer_;
+    uint8_t* end_ = buffer_;
+    bool more_ = true;
+    const char* reason_ = "truncated input";
+};
+
+}  // namespace
+
+// Entries that neither table of a file sets would otherwise show colours of
+// an earlier file in this one.
+void GifClearColorTable() { std::memset(state.colorTable, 0, sizeof state.colorTable); }
+
+uint8_t GifReadByte(FILE* file) {
+    // The file is this read's own: no other thread holds it, so its lock is
+    // not taken for every byte.
+    int byte = getc_unlocked(file);
+    if (byte == EOF) throw GifFailure{"truncated input"};
+    return static_cast<uint8_t>(byte);
+}
+
+// GIF89a section 18. The colour resolution, sort flag, background colour and
+// aspect ratio are not used.
+GifScreenDescriptor GifReadScreenDescriptor(FILE* file) {
+    GifScreenDescriptor screen;
+    screen.width = Read16(file);
+    screen.height = Read16(file);
+    uint8_t packed = GifReadByte(file);
+    GifReadByte(file);  // background colour index
+    GifReadByte(file);  // pixel aspect ratio
+    if (packed & gif::kColorTableFlag) GifReadColorTable(file, packed & gif::kColorTableSizeMask);
+    return screen;
+}
+
+// GIF89a sections 19 and 21.
+void GifReadColorTable(FILE* file, int sizeCode) {
+    int entries = 2 << sizeCode;
+    for (int i = 0; i < entries; ++i)
+        for (int channel = 0; channel < 3; ++channel) state.colorTable[i][channel] = GifReadByte(file);
+}
+
+// GIF89a sections 23 to 26: any label, its data sub-blocks skipped.
+void GifSkipExtension(FILE* file) {
+    GifReadByte(file);  // label
+    while (int length = GifReadByte(file))
+        for (int i = 0; i < length; ++i) GifReadByte(file);
+}
+
+// GIF89a section 20. The left and top offsets are not used.
+GifImageDescriptor GifReadImageDescriptor(FILE* file) {
+    Read16(file);  // left
+    Read16(file);  // top
+    GifImageDescriptor image;
+    image.width = Read16(file);
+    image.height = Read16(file);
+    uint8_t packed = GifReadByte(file);
+    image.interlaced = (packed & gif::kInterlaceFlag) != 0;
+    if (packed & gif::kColorTableFlag) GifReadColorTable(file, packed & gif::kColorTableSizeMask);
+    return image;
+}
+
+GifIndexBuffer::GifIndexBuffer(size_t pixelCount)
+    : bytes_(std::make_unique_for_overwrite<uint8_t[]>(kLiteralBytes + pixelCount + kSlackBytes)),
+      pixelCount_(pixelCount) {
+    for (size_t i = 0; i < kLiteralBytes; ++i) bytes_[i] = static_cast<uint8_t>(i);
+}
+
+void GifResetDecoder() {
+    LzwRegisters& r = state.registers;
+    r.nextCode = r.clearCode + 2;
+    r.codeWidth = r.minCodeSize + 1;
+    r.codeMask = (1u << r.codeWidth) - 1;
+    r.havePrevious = false;
+    // Literals above 255 (minimum code sizes 9 to 11) keep their low byte.
+    for (int code = 0; code < r.clearCode; ++code) state.codes[code] = {uint32_t(code & 0xFF), 1};
+}
+
+void GifBeginStore(uint8_t* indices, size_t pixelCount) { state.store = {indices, 0, pixelCount}; }
+
+size_t GifStoreIndices(const uint8_t* run, size_t length) {
+    StorePosition& store = state.store;
+    size_t fitting = std::min(length, store.capacity - store.used);
+    uint8_t* to = store.indices + store.used;
+    for (size_t i = 0; i < fitting; ++i) to[i] = run[i];
+    store.used += fitting;
+    return store.used;
+}
+
+// GIF89a section 22 and appendix F. One loop over the codes, in the format's
+// order of cases: clear and end, above the table, first after a reset, string
+// not yet in the table, known string. The registers and the store position
+// live in locals while the loop runs (the index stores would otherwise make
+// the compiler reload them) and go back to the state around calls that use it.
+void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
+    int minCodeSize = GifReadByte(file);
+    if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
+    state.registers.minCodeSize = minCodeSize;
+    state.registers.clearCode = 1 << minCodeSize;
+    state.registers.endCode = state.registers.clearCode + 1;
+    GifResetDecoder();
+    const size_t capacity = buffer.pixelCount();
+    GifBeginStore(buffer.pixels(), capacity);
+
+    SubBlockReader reader(file);
+    reader.Start();
+
+    LzwRegisters r = state.registers;
+    const CodeString* codes = state.codes;
+    uint8_t* const base = buffer.base();
+    uint8_t* const pixels = buffer.pixels();
+    constexpr uint32_t kPixelsAt = GifIndexBuffer::kLiteralBytes;
+    size_t used = 0;                // pixels stored, 0..capacity
+    CodeString previous{0, 0};      // the previous code's string
+    uint64_t bitBuffer = 0;
+    int bitCount = 0;               // bits held, 0..63
+
+    for (;;) {
+        if (bitCount < r.codeWidth) reader.Fill(bitBuffer, bitCount, r.codeWidth);
+        const int code = static_cast<int>(bitBuffer & r.codeMask);
+        bitBuffer >>= r.codeWidth;
+        bitCount -= r.codeWidth;
+
+        if (static_cast<unsigned>(code - r.clearCode) < 2) {
+            if (code == r.endCode) break;
+            GifResetDecoder();
+            r = state.registers;
+            continue;
+        }
+        if (code > r.nextCode) throw GifFailure{"bad LZW code"};
+        const uint32_t start = static_cast<uint32_t>(kPixelsAt + used);
+        if (!r.havePrevious) {
+            // Right after a reset the table holds only literals: the next
+            // free code names nothing this table generation wrote.
+            if (code == r.nextCode) throw GifFailure{"bad LZW code"};
+            if (used < capacity) pixels[used++] = base[codes[code].start];
+            r.havePrevious = true;
+            previous = {start, 1};
+            continue;
+        }
+
+        // The string not yet in the table is the previous one and its own
+        // first byte; a known string is copied from where it was output.
+        CodeString string;
+        if (code == r.nextCode) {
+            string = {previous.start, previous.length + 1};
+            if (used + string.length <= capacity) {
+                CopyEarlierString(pixels + used, base + previous.start, previous.length);
+                pixels[used + previous.length] = base[previous.start];
+                used += string.length;
+            } else if (used < capacity) {
+                state.store.used = used;
+                used = GifStoreIndices(base + string.start, string.length);
+            }
+        } else {
+            string = codes[code];
+            if (used + string.length <= capacity) {
+                CopyEarlierString(pixels + used, base + string.start, string.length);
+                used += string.length;
+            } else if (used < capacity) {
+                state.store.used = used;
+                used = GifStoreIndices(base + string.start, string.length);
+            }
+        }
+
+        // The new entry is the previous string and this one's first byte,
+        // which now follows it in the buffer. A full table takes no entry
+        // and codes stay 12 bits wide until a clear code.
+        if (r.nextCode < gif::kMaxCodes) {
+            state.codes[r.nextCode] = {previous.start, previous.length + 1};
+            ++r.nextCode;
+            if (r.nextCode == (1 << r.codeWidth) && r.nextCode < gif::kMaxCodes) {
+                ++r.codeWidth;
+                r.codeMask = (1u << r.codeWidth) - 1;
+            }
+        }
+        previous = {start, string.length};
+    }
+    state.registers = r;
+    state.store.used = used;
+    std::memset(pixels + used, 0, capacity - used);
+}
+
+void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image) {
+    // Each entry as one little-endian word: blue, green, red, and a spare byte
+    // that the next pixel overwrites.
+    uint32_t bgr[gif::kMaxColors];
+    for (int i = 0; i < gif::kMaxColors; ++i) {
+        const uint8_t* rgb = state.colorTable[i];
+        bgr[i] = uint32_t{rgb[2]} | uint32_t{rgb[1]} << 8 | uint32_t{rgb[0]} << 16;
+    }
+    const int width = image->width;
+    const int height = image->height;
+    auto expandRow = [&](const uint8_t* row, int y) {
+        uint8_t* to = reinterpret_cast<uint8_t*>(image->imageData) + static_cast<size_t>(y) * image->widthStep;
+        for (int x = 0; x + 1 < width; ++x) std::memcpy(to + 3 * x, &bgr[row[x]], 4);
+        std::memcpy(to + 3 * (width - 1), &bgr[row[width - 1]], 3);
+    };
+    static constexpr gif::InterlacePass kSequential[1] = {{0, 1}};
+    const gif::InterlacePass* passes = interlaced ? gif::kInterlacePasses : kSequential;
+    const int passCount = interlaced ? 4 : 1;
+    const uint8_t* row = indices.pixels();
+    for (int pass = 0; pass < passCount; ++pass)
+        for (int y = passes[pass].firstRow; y < height; y += passes[pass].rowStep, row += width)
+            expandRow(row, y);
+}
+
+namespace {
+
+// The steps of LoadGif in order; every failure throws.
+IplImage* ReadGif(const char* path) {
+    FileHolder file(std::fopen(path, "rb"));
+    if (!file) throw GifFailure{"cannot open"};
+    GifClearColorTable();
+
+    for (int i = 0; i < gif::kHeaderSize; ++i) GifReadByte(file.get());  // signature, not checked
+    GifScreenDescriptor screen = GifReadScreenDescriptor(file.get());
+    uint64_t screenPixels = uint64_t(screen.width) * uint64_t(screen.height);
+    if (screenPixels == 0) throw GifFailure{"empty screen"};
+    // A few bytes may claim 4 Gpixels: refused before anything is allocated.
+    if (screenPixels > kGifMaxPixels) throw GifFailure{"screen too large"};
+
+    for (;;) {
+        uint8_t introducer = GifReadByte(file.get());
+        if (introducer == gif::kImageSeparator) break;
+        if (introducer == 0x00) continue;  // stray padding between blocks
+        if (introducer == gif::kExtensionIntroducer) {
+            GifSkipExtension(file.get());
+            continue;
+        }
+        throw GifFailure{"no image"};  // the trailer 0x3B or any other byte
+    }
+
+    GifImageDescriptor image = GifReadImageDescriptor(file.get());
+    uint64_t imagePixels = uint64_t(image.width) * uint64_t(image.height);
+    // An image without pixels has no result the core could hold.
+    if (imagePixels == 0) throw GifFailure{"empty image"};
+    if (imagePixels > screenPixels) throw GifFailure{"image larger than screen"};
+    // The core's image keeps its byte size in an int (rows padded to 4
+    // bytes): a larger result would only fail after the decoding.
+    uint64_t resultBytes = ((uint64_t(image.width) * 3 + 3) & ~uint64_t{3}) * uint64_t(image.height);
+    if (resultBytes > uint64_t(INT_MAX)) throw GifFailure{"image too large for the core"};
+
+    // Sized for the image, which fits the screen; left uninitialised because
+    // the decoder writes every position, the unreached ones as 0.
+    GifIndexBuffer indices(imagePixels);
+    GifDecodeLzw(file.get(), indices);
+
+    IplImage* result = cvCreateImage(cvSize(image.width, image.height), IPL_DEPTH_8U, 3);
+    if (!result) throw GifFailure{"no memory"};
+    GifExpandIndices(indices, image.interlaced, result);
+    return result;
+}
+
+}  // namespace
+
+// The caller releases the result with cvReleaseImage. Every failure, also an
+// allocation or the core's own error inside cvCreateImage, gives null: the
+// file is closed and the buffers freed by their holders.
+IplImage* LoadGif(const char* path) {
+    if (!path) return nullptr;
+    try {
+        return ReadGif(path);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace vislib

@@ -1,0 +1,148 @@
+// Writes one image as a GIF89a file: header, logical screen descriptor, a
+// 256-entry global colour table, one image descriptor and its LZW data, then
+// the trailer. No extension blocks, no local colour table, no interlace. The
+// image's origin is not looked at: the caller hands a top-down image.
+#include "gif/gif_write.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <opencv2/core/base.hpp>
+
+#include "gif/dither_random.h"
+#include "gif/gif_encoder.h"
+#include "gif/gif_format.h"
+
+namespace vislib {
+
+namespace {
+
+constexpr int kMaxSide = 65535;  // pixels: the 16-bit size fields
+constexpr int kMinCodeSize = 8;
+constexpr int kColorCount = 256;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using GifOutputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+void PutBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
+    if (std::fwrite(bytes, 1, count, file) != count) throw GifWriteFailure("write failed");
+}
+
+void PutUint16(uint8_t* out, int value) {  // low byte first
+    out[0] = static_cast<uint8_t>(value & 0xFF);
+    out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// GIF89a sections 17 and 18: signature, version and logical screen.
+void GifWriteScreenDescriptor(std::FILE* file, int width, int height) {
+    uint8_t bytes[13] = {'G', 'I', 'F', '8', '9', 'a'};
+    PutUint16(bytes + 6, width);
+    PutUint16(bytes + 8, height);
+    bytes[10] = 0xF7;  // global table, 8-bit colour resolution, unsorted, 2^(7+1) entries
+    bytes[11] = 0x00;  // background colour index
+    bytes[12] = 0x00;  // no aspect ratio given
+    PutBytes(file, bytes, sizeof bytes);
+}
+
+// GIF89a section 19. Grey: entry i is (i, i, i). 3-3-2: entry i is the centre
+// of its bin, red and green bins 32 values wide, blue bins 64.
+void GifWriteColorTable(std::FILE* file, bool grey) {
+    uint8_t table[3 * kColorCount];
+    for (int i = 0; i < kColorCount; ++i) {
+        uint8_t* entry = table + 3 * i;
+        if (grey) {
+            entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(i);
+        } else {
+            entry[0] = static_cast<uint8_t>((i & 0xE0) + 16);
+            entry[1] = static_cast<uint8_t>(((i & 0x1C) << 3) + 16);
+            entry[2] = static_cast<uint8_t>(((i & 0x03) << 6) + 32);
+        }
+    }
+    PutBytes(file, table, sizeof table);
+}
+
+// GIF89a section 20: the one image covers the whole screen.
+void GifWriteImageDescriptor(std::FILE* file, int width, int height) {
+    uint8_t bytes[10] = {gif::kImageSeparator};
+    PutUint16(bytes + 5, width);
+    PutUint16(bytes + 7, height);
+    bytes[9] = 0x00;  // no local colour table, not interlaced
+    PutBytes(file, bytes, sizeof bytes);
+}
+
+void CopyGreyRows(const IplImage& image, uint8_t* indices) {
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(indices + static_cast<size_t>(y) * image.width,
+                    image.imageData + static_cast<ptrdiff_t>(y) * image.widthStep, image.width);
+}
+
+uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+// Perturbs each sample (red and green by -15..15, blue by -31..31) before it
+// is cut to its bin, so that smooth colours come out as a mix of bins.
+uint8_t QuantisePixel(const CvScalar& bgr) {
+    const uint8_t red = Clamp(static_cast<int>(bgr.val[2]) + DitherRandom() % 31 - 15);
+    const uint8_t green = Clamp(static_cast<int>(bgr.val[1]) + DitherRandom() % 31 - 15);
+    const uint8_t blue = Clamp(static_cast<int>(bgr.val[0]) + DitherRandom() % 63 - 31);
+    return static_cast<uint8_t>((red & 0xE0) | ((green & 0xE0) >> 3) | (blue >> 6));
+}
+
+void QuantiseColorRows(const IplImage& image, uint8_t* indices) {
+    // The pixels are the whole image's, as on the grey path: a region of
+    // interest would make the element accessor refuse pixels outside it.
+    IplImage whole = image;
+    whole.roi = nullptr;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) *indices++ = QuantisePixel(cvGet2D(&whole, y, x));
+}
+
+bool Writable(const IplImage* image) {
+    if (!image || !image->imageData) return false;
+    if (image->depth != IPL_DEPTH_8U) return false;
+    if (image->width <= 0 || image->height <= 0) return false;
+    if (image->width > kMaxSide || image->height > kMaxSide) return false;
+    return true;
+}
+
+void GifWriteFile(std::FILE* file, const IplImage& image, std::unique_ptr<uint8_t[]> indices) {
+    const bool grey = image.nChannels == 1;
+    GifWriteScreenDescriptor(file, image.width, image.height);
+    GifWriteColorTable(file, grey);
+    if (grey)
+        CopyGreyRows(image, indices.get());
+    else
+        QuantiseColorRows(image, indices.get());
+    GifWriteImageDescriptor(file, image.width, image.height);
+    GifEncodeLzw(file, indices.get(), kMinCodeSize,
+                 static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    const uint8_t tail[2] = {0x00, gif::kTrailer};  // block terminator, then trailer
+    PutBytes(file, tail, sizeof tail);
+}
+
+}  // namespace
+
+int SaveGif(const char* path, const IplImage* image) {
+    if (!path || !Writable(image)) return 0;
+    GifOutputFile file(std::fopen(path, "wb"));
+    if (!file) return 0;
+    try {
+        std::unique_ptr<uint8_t[]> indices(
+            new (std::nothrow) uint8_t[static_cast<size_t>(image->width) * image->height]);
+        if (!indices) return 0;
+        GifWriteFile(file.get(), *image, std::move(indices));
+    } catch (const GifWriteFailure&) {
+        return 0;
+    } catch (const cv::Exception&) {
+        return 0;
+    }
+    // Bytes the file refused at the last flush or at close count as a failed write.
+    const bool flushed = std::fflush(file.get()) == 0;
+    return std::fclose(file.release()) == 0 && flushed ? 1 : 0;
+}
+
+}  // namespace vislib

@@ -1,0 +1,316 @@
+// The image window widget. The frame is a top-level widget of its own, never
+// a child of a form. Pixels are copied into the window's own picture by
+// cvShowImage and drawn at the next paint; the frame takes its place and size
+// from the window store.
+#include "windows/image_window.h"
+
+#include "windows/key_wait.h"
+#include "windows/picture.h"
+#include "windows/window_store.h"
+#include "windows/window_list.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vislib {
+
+namespace {
+
+// Process-wide: the event hooks, and the frame the window manager last put
+// around an image window (to open the next one at its stored outer size at once).
+struct WindowSystemState {
+    CvWin32WindowCallback preprocess = nullptr;
+    CvWin32WindowCallback postprocess = nullptr;
+    QMargins frameMargins;
+};
+WindowSystemState windowSystem;
+
+QMargins FrameMargins(const QWidget& frame) {
+    const QRect outer = frame.frameGeometry();
+    const QRect inner = frame.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QSize ClientSizeFor(QSize outer, QMargins margins) {
+    return {std::max(1, outer.width() - margins.left() - margins.right()),
+            std::max(1, outer.height() - margins.top() - margins.bottom())};
+}
+
+int MouseFlags(const QMouseEvent& event) {
+    int flags = 0;
+    if (event.buttons() & Qt::LeftButton) flags |= CV_EVENT_FLAG_LBUTTON;
+    if (event.buttons() & Qt::RightButton) flags |= CV_EVENT_FLAG_RBUTTON;
+    if (event.buttons() & Qt::MiddleButton) flags |= CV_EVENT_FLAG_MBUTTON;
+    if (event.modifiers() & Qt::ControlModifier) flags |= CV_EVENT_FLAG_CTRLKEY;
+    if (event.modifiers() & Qt::ShiftModifier) flags |= CV_EVENT_FLAG_SHIFTKEY;
+    if (event.modifiers() & Qt::AltModifier) flags |= CV_EVENT_FLAG_ALTKEY;
+    return flags;
+}
+
+// Button events in the order of the event codes: down, up, double click.
+int ButtonEvent(Qt::MouseButton button, int leftCode) {
+    switch (button) {
+    case Qt::LeftButton: return leftCode;
+    case Qt::RightButton: return leftCode + 1;
+    case Qt::MiddleButton: return leftCode + 2;
+    default: return -1;
+    }
+}
+
+// The character a key gives, or -1 for keys that give none (arrows, Shift).
+int KeyCharacter(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    default: break;
+    }
+    const QString text = event.text();
+    if (text.isEmpty()) return -1;
+    const uint code = text.at(0).isHighSurrogate() && text.size() > 1
+                          ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+                          : text.at(0).unicode();
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+void SetPreprocessHook(CvWin32WindowCallback hook) { windowSystem.preprocess = hook; }
+void SetPostprocessHook(CvWin32WindowCallback hook) { windowSystem.postprocess = hook; }
+
+// ---- PictureArea ----------------------------------------------------------------
+
+PictureArea::PictureArea(ImageWindow* window) : QWidget(window), window_(window) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+bool PictureArea::event(QEvent* event) {
+    const auto type = static_cast<int>(event->type());
+    if (windowSystem.preprocess) {
+        int processed = 0;
+        windowSystem.preprocess(this, type, event, &processed);
+        if (processed) return true;
+    }
+    const bool handled = QWidget::event(event);
+    if (windowSystem.postprocess) {
+        int processed = 0;
+        windowSystem.postprocess(this, type, event, &processed);
+    }
+    return handled;
+}
+
+void PictureArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (picture_.isNull()) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // No SmoothPixmapTransform: nearest pixel, hard edges, aspect not kept.
+    painter.drawImage(rect(), picture_);
+}
+
+void PictureArea::mousePressEvent(QMouseEvent* event) {
+    ReportMouse(ButtonEvent(event->button(), CV_EVENT_LBUTTONDOWN), event);
+}
+void PictureArea::mouseReleaseEvent(QMouseEvent* event) {
+    ReportMouse(ButtonEvent(event->button(), CV_EVENT_LBUTTONUP), event);
+}
+void PictureArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    ReportMouse(ButtonEvent(event->button(), CV_EVENT_LBUTTONDBLCLK), event);
+}
+void PictureArea::mouseMoveEvent(QMouseEvent* event) { ReportMouse(CV_EVENT_MOUSEMOVE, event); }
+
+// Positions in picture pixels: a stretched picture is scaled back.
+void PictureArea::ReportMouse(int eventCode, QMouseEvent* event) {
+    if (eventCode < 0) return;
+    const QPoint at = event->position().toPoint();
+    int x = at.x(), y = at.y();
+    if (!picture_.isNull() && width() > 0 && height() > 0) {
+        x = static_cast<int>(static_cast<long long>(x) * picture_.width() / width());
+        y = static_cast<int>(static_cast<long long>(y) * picture_.height() / height());
+    }
+    window_->ReportMouse(eventCode, x, y, MouseFlags(*event));
+}
+
+// ---- ImageWindow ----------------------------------------------------------------
+
+ImageWindow::ImageWindow(const std::string& name, int flags)
+    : name_(name), autosize_((flags & CV_WINDOW_AUTOSIZE) != 0) {
+    setWindowTitle(QString::fromUtf8(name.c_str()));
+    // Image windows never end the program; its main form does.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    picture_ = new PictureArea(this);
+    layout_->addWidget(picture_, 1);
+    if (autosize_) layout_->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+ImageWindow::~ImageWindow() = default;
+
+void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
+    const QSize outer = storedFrame ? storedFrame->size() : QSize(kDefaultFrameSize, kDefaultFrameSize);
+    if (storedFrame) move(storedFrame->topLeft());
+    if (autosize_)
+        picture_->setFixedSize(ClientSizeFor(outer, windowSystem.frameMargins));
+    else
+        resize(ClientSizeFor(outer, windowSystem.frameMargins));
+    pendingFrameSize_ = outer;
+    show();
+    RememberFrame();
+}
+
+QRect ImageWindow::FrameRect() {
+    if (isVisible()) RememberFrame();
+    return lastFrame_;
+}
+
+void ImageWindow::RememberFrame() {
+    lastFrame_ = frameGeometry();
+    const QMargins margins = FrameMargins(*this);
+    if (!margins.isNull()) windowSystem.frameMargins = margins;
+}
+
+// The window manager adds its frame after the window is shown; the outer size
+// asked for is reached once that frame is known.
+void ImageWindow::ApplyPendingFrameSize() {
+    if (!pendingFrameSize_ || FrameMargins(*this).isNull()) return;
+    const QSize client = ClientSizeFor(*pendingFrameSize_, FrameMargins(*this));
+    pendingFrameSize_.reset();
+    if (autosize_) return;
+    if (client != size()) resize(client);
+}
+
+void ImageWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    ApplyPendingFrameSize();
+    RememberFrame();
+}
+
+void ImageWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ApplyPendingFrameSize();
+    RememberFrame();
+}
+
+void ImageWindow::ShowImage(const CvArr* image) {
+    if (!CopyIntoPicture(image, picture_->Picture())) return;
+    if (autosize_ && picture_->size() != picture_->Picture().size())
+        picture_->setFixedSize(picture_->Picture().size());
+    picture_->update();
+}
+
+void ImageWindow::ResizePicture(int width, int height) {
+    if (autosize_) return;
+    const QSize change = QSize(std::max(1, width), std::max(1, height)) - picture_->size();
+    pendingFrameSize_.reset();
+    resize(size() + change);
+}
+
+void ImageWindow::MoveFrame(int x, int y) {
+    move(x, y);
+    RememberFrame();
+}
+
+// ---- Trackbars ----------------------------------------------------------------
+
+ImageWindow::Trackbar* ImageWindow::FindTrackbar(const char* name) {
+    for (Trackbar& trackbar : trackbars_)
+        if (trackbar.name == name) return &trackbar;
+    return nullptr;
+}
+
+const ImageWindow::Trackbar* ImageWindow::FindTrackbar(const char* name) const {
+    return const_cast<ImageWindow*>(this)->FindTrackbar(name);
+}
+
+int ImageWindow::CreateTrackbar(const char* name, int* value, int count, CvTrackbarCallback onChange) {
+    Trackbar* trackbar = FindTrackbar(name);
+    if (!trackbar) {
+        auto* row = new QWidget(this);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 2, 4, 2);
+        rowLayout->addWidget(new QLabel(QString::fromUtf8(name), row));
+        auto* slider = new QSlider(Qt::Horizontal, row);
+        slider->setFocusPolicy(Qt::NoFocus);  // keys stay with the picture
+        rowLayout->addWidget(slider, 1);
+        layout_->insertWidget(static_cast<int>(trackbars_.size()), row);
+        const std::string trackbarName = name;
+        connect(slider, &QSlider::valueChanged, this,
+                [this, trackbarName](int pos) { TrackbarMoved(trackbarName, pos); });
+        trackbars_.push_back({trackbarName, slider, nullptr, nullptr});
+        trackbar = &trackbars_.back();
+    }
+    trackbar->value = value;
+    trackbar->onChange = onChange;
+    // Setting up the trackbar is no move: no callback.
+    const QSignalBlocker quiet(trackbar->slider);
+    trackbar->slider->setRange(0, std::max(0, count));
+    trackbar->slider->setValue(value ? std::clamp(*value, 0, std::max(0, count)) : 0);
+    return 1;
+}
+
+int ImageWindow::TrackbarPos(const char* name) const {
+    const Trackbar* trackbar = FindTrackbar(name);
+    return trackbar ? trackbar->slider->value() : -1;
+}
+
+void ImageWindow::SetTrackbarPos(const char* name, int pos) {
+    Trackbar* trackbar = FindTrackbar(name);
+    if (!trackbar) return;
+    trackbar->slider->setValue(std::clamp(pos, 0, trackbar->slider->maximum()));
+    if (trackbar->value) *trackbar->value = trackbar->slider->value();
+}
+
+void ImageWindow::TrackbarMoved(const std::string& name, int pos) {
+    Trackbar* trackbar = FindTrackbar(name.c_str());
+    if (!trackbar) return;
+    if (trackbar->value) *trackbar->value = pos;
+    if (trackbar->onChange) trackbar->onChange(pos);
+}
+
+// ---- Mouse, keys, close ------------------------------------------------------------
+
+void ImageWindow::SetMouseCallback(CvMouseCallback onMouse, void* param) {
+    onMouse_ = onMouse;
+    mouseParam_ = param;
+}
+
+void ImageWindow::ReportMouse(int eventCode, int x, int y, int flags) {
+    if (onMouse_) onMouse_(eventCode, x, y, flags, mouseParam_);
+}
+
+void ImageWindow::keyPressEvent(QKeyEvent* event) {
+    const int code = KeyCharacter(*event);
+    if (code < 0) return QWidget::keyPressEvent(event);
+    OfferKey(code);
+}
+
+// Only a close from outside reaches here: the library's own destruction
+// unlinks the window first and sends no close event. The notice comes first,
+// then the window is removed as any other.
+void ImageWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (closing_) return;
+    closing_ = true;
+    RememberFrame();
+    ReportMouse(CV_EVENT_WINDOW_CLOSED, 0, 0, 0);
+    RemoveClosedWindow(this);
+}
+
+}  // namespace vislib

@@ -1,0 +1,114 @@
+// The window store: QSettings in its native format, user scope, organisation
+// "OpenCV", application "HighGUI" (on Linux the INI file
+// $XDG_CONFIG_HOME/OpenCV/HighGUI.conf), group "Windows", one group per name.
+//
+// Names are percent-encoded so that any name ("/", "\", "=", spaces, accents)
+// is one group. Each group also keeps "Order", a write sequence number, so
+// that the entry written longest ago can be removed when the store is full.
+// Every write is a read-modify-write under a lock file beside the store, so
+// two programs storing windows at once lose no entry.
+#include "windows/window_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+
+#include <limits>
+
+namespace vislib {
+
+namespace {
+
+constexpr const char* kGroup = "Windows";
+constexpr const char* kOrderKey = "Order";
+constexpr int kOutOfRange = 100;
+constexpr int kLockWaitMs = 5000;
+constexpr int kStaleLockMs = 10000;  // a program killed while storing
+
+struct Range {
+    int low, high;
+};
+constexpr Range kPlaceRange{-200, 3000};  // Left, Top
+constexpr Range kSizeRange{0, 3000};      // Width, Height
+
+QSettings OpenStore() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "OpenCV", "HighGUI");
+}
+
+// Percent-encoding never yields a lone "%", so it stands for the empty name
+// (an empty group would put the keys into "Windows" itself).
+QString EncodeName(const QString& name) {
+    if (name.isEmpty()) return "%";
+    return QString::fromLatin1(name.toUtf8().toPercentEncoding());
+}
+
+int ReadValue(const QSettings& store, const char* key, Range range) {
+    bool isNumber = false;
+    const qlonglong value = store.value(key).toLongLong(&isNumber);
+    if (!isNumber || value < range.low || value > range.high) return kOutOfRange;
+    return static_cast<int>(value);
+}
+
+qlonglong ReadOrder(const QSettings& store, const QString& group) {
+    bool isNumber = false;
+    const qlonglong order = store.value(group + "/" + kOrderKey).toLongLong(&isNumber);
+    return isNumber ? order : std::numeric_limits<qlonglong>::min();
+}
+
+// Makes room for one new entry; returns the next write sequence number.
+qlonglong RemoveOldestWhileFull(QSettings& store, const QString& newGroup) {
+    QStringList groups = store.childGroups();
+    qlonglong lastOrder = 0;
+    for (const QString& group : groups) lastOrder = std::max(lastOrder, ReadOrder(store, group));
+    if (groups.contains(newGroup)) return lastOrder + 1;
+    while (groups.size() >= kMaxStoredWindows) {
+        auto oldest = std::min_element(groups.begin(), groups.end(), [&](const QString& a, const QString& b) {
+            return ReadOrder(store, a) < ReadOrder(store, b);
+        });
+        store.remove(*oldest);
+        groups.erase(oldest);
+    }
+    return lastOrder + 1;
+}
+
+}  // namespace
+
+QString WindowStorePath() { return OpenStore().fileName(); }
+
+std::optional<QRect> LoadWindowPlace(const QString& name) {
+    QSettings store = OpenStore();
+    if (store.status() != QSettings::NoError) return std::nullopt;
+    store.beginGroup(kGroup);
+    if (!store.childGroups().contains(EncodeName(name))) return std::nullopt;
+    store.beginGroup(EncodeName(name));
+    return QRect(ReadValue(store, "Left", kPlaceRange), ReadValue(store, "Top", kPlaceRange),
+                 ReadValue(store, "Width", kSizeRange), ReadValue(store, "Height", kSizeRange));
+}
+
+void StoreWindowPlace(const QString& name, const QRect& frame) {
+    const QString path = WindowStorePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return;
+    // Not "<file>.lock": QSettings takes that one itself while it writes.
+    QLockFile lock(path + ".windows-lock");
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs)) return;
+
+    // Made after the lock is held, so it reads what other programs wrote.
+    QSettings store = OpenStore();
+    if (store.status() != QSettings::NoError) return;
+    store.beginGroup(kGroup);
+    const QString group = EncodeName(name);
+    const qlonglong order = RemoveOldestWhileFull(store, group);
+    store.beginGroup(group);
+    store.setValue("Left", frame.left());
+    store.setValue("Top", frame.top());
+    store.setValue("Width", frame.width());
+    store.setValue("Height", frame.height());
+    store.setValue(kOrderKey, order);
+    store.endGroup();
+    store.endGroup();
+    store.sync();
+}
+
+}  // namespace vislib
