@@ -4,10 +4,8 @@
 // from the window store.
 #include "windows/image_window.h"
 
-#include "windows/key_wait.h"
 #include "windows/picture.h"
 #include "windows/window_store.h"
-#include "windows/window_list.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -19,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vislib {
 
@@ -148,8 +147,8 @@ void PictureArea::ReportMouse(int eventCode, QMouseEvent* event) {
 
 // ---- ImageWindow ----------------------------------------------------------------
 
-ImageWindow::ImageWindow(const std::string& name, int flags)
-    : name_(name), autosize_((flags & CV_WINDOW_AUTOSIZE) != 0) {
+ImageWindow::ImageWindow(const std::string& name, int flags, WindowOwner owner)
+    : name_(name), autosize_((flags & CV_WINDOW_AUTOSIZE) != 0), owner_(std::move(owner)) {
     setWindowTitle(QString::fromUtf8(name.c_str()));
     // Image windows never end the program; its main form does.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -298,7 +297,7 @@ void ImageWindow::ReportMouse(int eventCode, int x, int y, int flags) {
 void ImageWindow::keyPressEvent(QKeyEvent* event) {
     const int code = KeyCharacter(*event);
     if (code < 0) return QWidget::keyPressEvent(event);
-    OfferKey(code);
+    owner_.keyTyped(code);
 }
 
 // Only a close from outside reaches here: the library's own destruction
@@ -310,7 +309,7 @@ void ImageWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
     RememberFrame();
     ReportMouse(CV_EVENT_WINDOW_CLOSED, 0, 0, 0);
-    RemoveClosedWindow(this);
+    owner_.closedByUser(this);
 }
 
 }  // namespace vislib

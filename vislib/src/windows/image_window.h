@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,16 @@ private:
     QImage picture_;  // Format_RGB32, 24-bit colour; null until the first image
 };
 
+// What an image window needs from its owner, given at construction: where a
+// character typed into it goes, and who removes it once the user closed it.
+struct WindowOwner {
+    std::function<void(int code)> keyTyped;
+    std::function<void(ImageWindow* window)> closedByUser;
+};
+
 class ImageWindow : public QWidget {
 public:
-    ImageWindow(const std::string& name, int flags);
+    ImageWindow(const std::string& name, int flags, WindowOwner owner);
     ~ImageWindow() override;
 
     const std::string& Name() const { return name_; }
@@ -91,6 +99,7 @@ private:
 
     std::string name_;
     bool autosize_;
+    WindowOwner owner_;
     QVBoxLayout* layout_;
     PictureArea* picture_;
     std::vector<Trackbar> trackbars_;

@@ -5,6 +5,7 @@
 #include "windows/app.h"
 #include "common/error.h"
 #include "windows/image_window.h"
+#include "windows/key_wait.h"
 #include "windows/window_list.h"
 
 using namespace vislib;
@@ -39,7 +40,7 @@ int cvNamedWindow(const char* name, int flags) {
     if (!NameGiven(name, "cvNamedWindow")) return 0;
     EnsureApplication();
     if (FindWindow(name)) return 1;
-    return OpenWindow(name, flags) ? 1 : 0;
+    return OpenWindow(name, flags, &OfferKey) ? 1 : 0;
 }
 
 void cvShowImage(const char* name, const CvArr* image) {

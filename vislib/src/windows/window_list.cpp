@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace vislib {
@@ -101,8 +102,8 @@ ImageWindow* FindWindowByHandle(const void* handle) {
 
 bool AnyWindowOpen() { return !List().windows.empty(); }
 
-ImageWindow* OpenWindow(const std::string& name, int flags) {
-    auto* window = new ImageWindow(name, flags);
+ImageWindow* OpenWindow(const std::string& name, int flags, std::function<void(int code)> keyTyped) {
+    auto* window = new ImageWindow(name, flags, WindowOwner{std::move(keyTyped), &RemoveClosedWindow});
     List().windows.push_back(window);
     window->OpenAt(LoadWindowPlace(QString::fromUtf8(name.c_str())));
     SetUpCleanUp();

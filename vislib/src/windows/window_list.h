@@ -1,6 +1,7 @@
 // The image windows that exist, by name. The list owns them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vislib {
@@ -13,8 +14,9 @@ ImageWindow* FindWindow(const char* name);
 ImageWindow* FindWindowByHandle(const void* handle);
 bool AnyWindowOpen();
 
-// Makes, places (from the store) and shows a window; the list keeps it.
-ImageWindow* OpenWindow(const std::string& name, int flags);
+// Makes, places (from the store) and shows a window; the list keeps it, and
+// removes it when the user closes it. Characters typed into it go to keyTyped.
+ImageWindow* OpenWindow(const std::string& name, int flags, std::function<void(int code)> keyTyped);
 
 // Stores the window's place, unlinks and deletes it. No notice is sent.
 void DestroyWindow(ImageWindow* window);
