@@ -5,6 +5,8 @@
 // effect when the nested dispatch has returned to this loop.
 #include "vcl/application.h"
 
+#include "qtapp/application_object.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
@@ -32,12 +34,7 @@ void SubstituteFormFont() {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 void TApplication::Initialize(int& argc, char** argv) {
-    if (!QApplication::instance()) {
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");  // sizes stay in pixels
-        // Lives until the process ends: the image library's windows may
-        // outlive anything the program scopes.
-        new QApplication(argc, argv);
-    }
+    qtapp::EnsureApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteFormFont();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Holds the library's sources to the layers of vislib/src/README.md.
 
-Every quoted include in vislib/src must be written from src/ ("gif/gif_read.h")
-or be the public "vislib.h"; a folder may include only the folders its row in
+Every quoted include in vislib/src must be written from src/ ("gif/gif_read.h"),
+be the public "vislib.h" or name another of the kit's libraries by its prefix
+("qtapp/application_object.h"); a folder may include only the folders its row in
 the README's table names; and no chain of includes comes back to where it
 started, a header and its source file counting as one unit (image_window.h
 and image_window.cpp), since that is where a call back into an owner hides.
@@ -31,6 +32,7 @@ def allowed_layers(readme):
 def include_graph(src):
     """file -> the files it includes, all relative to src; and faults found."""
     graph, faults = {}, []
+    folders = {name for name in os.listdir(src) if os.path.isdir(os.path.join(src, name))}
     for folder, _, names in os.walk(src):
         for name in names:
             if not name.endswith((".h", ".cpp")):
@@ -43,8 +45,9 @@ def include_graph(src):
                 if include == "vislib.h":
                     continue
                 if not os.path.isfile(os.path.join(src, include)):
-                    faults.append(f'{path}: "{include}" is not written from src/')
-                    continue
+                    if include.split("/")[0] in folders or "/" not in include:
+                        faults.append(f'{path}: "{include}" is not written from src/')
+                    continue  # another of the kit's libraries, by its own prefix
                 graph[path].add(include)
     return graph, faults
 

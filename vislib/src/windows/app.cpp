@@ -2,18 +2,16 @@
 // only calls the library gets it at its first window function.
 #include "windows/app.h"
 
-#include <QApplication>
+#include "qtapp/application_object.h"
 
 namespace vislib {
 
 void EnsureApplication() {
-    if (QApplication::instance()) return;
     // Qt keeps references to argc and argv for the application's life.
     static int argc = 1;
     static char name[] = "vislib";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    new QApplication(argc, argv);  // lives until the process ends
+    qtapp::EnsureApplication(argc, argv);
 }
 
 }  // namespace vislib
