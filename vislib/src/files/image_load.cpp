@@ -5,6 +5,7 @@
 // EXIF orientation is never applied: the reference release knew none.
 #include "files/decode_target.h"
 #include "common/error.h"
+#include "common/file_holder.h"
 #include "gif/gif_entry.h"
 #include "gif/gif_read.h"
 #include "files/image_signature.h"
@@ -26,11 +27,6 @@
 namespace vislib {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHolder = std::unique_ptr<std::FILE, FileCloser>;
 
 struct FreeDeleter {
     void operator()(unsigned char* bytes) const { std::free(bytes); }

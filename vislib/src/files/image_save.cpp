@@ -4,6 +4,7 @@
 // failed write, onto /dev/full for one). A name no writer takes goes to the
 // GIF writer when it says GIF.
 #include "common/error.h"
+#include "common/file_holder.h"
 #include "gif/gif_entry.h"
 #include "gif/gif_write.h"
 #include "files/jpeg_quality.h"
@@ -102,11 +103,6 @@ bool Encode(const cv::Mat& pixels, ImageWriter writer, std::vector<uchar>& bytes
         return false;
     }
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHolder = std::unique_ptr<std::FILE, FileCloser>;
 
 // True only when every byte was written, flushed and the file closed.
 bool WriteFileBytes(const char* path, const std::vector<uchar>& bytes) {

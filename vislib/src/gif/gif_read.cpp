@@ -13,6 +13,7 @@
 // result image, nothing per code or per pixel.
 #include "gif/gif_read.h"
 
+#include "common/file_holder.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_format.h"
 
@@ -60,11 +61,6 @@ struct GifReaderState {
 };
 
 GifReaderState state;
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHolder = std::unique_ptr<FILE, FileCloser>;
 
 int Read16(FILE* file) {
     int low = GifReadByte(file);
