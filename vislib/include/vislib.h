@@ -151,6 +151,14 @@ CVAPI(void) cvConvertImage(const CvArr* src, CvArr* dst, int flags CV_DEFAULT(0)
 
 /* ---- Windows ------------------------------------------------------------------ */
 
+/* Callbacks (trackbars, mouse, the hooks) may destroy any window, their own
+   included, and make a window of that name at once; the call that ran the
+   callback returns normally. A C++ exception a callback throws reaches the
+   caller of the function that ran it: cvSetTrackbarPos, or the cvWaitKey whose
+   dispatch ran it, which rethrows it once that dispatch has finished (an
+   exception from an event the program's own loop dispatched comes from the
+   next cvWaitKey). The windows stay usable. */
+
 /* Prepares the window system (making the application object when the program
    has none). Returns 0. Every window function does this itself when needed. */
 CVAPI(int) cvInitSystem(int argc, char** argv);

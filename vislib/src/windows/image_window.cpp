@@ -4,6 +4,7 @@
 // from the window store.
 #include "windows/image_window.h"
 
+#include "windows/callback_boundary.h"
 #include "windows/picture.h"
 #include "windows/window_store.h"
 
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace vislib {
@@ -83,6 +85,18 @@ int KeyCharacter(const QKeyEvent& event) {
     return static_cast<int>(code);
 }
 
+// A trackbar's slider: a user's drag runs the caller's callback from inside
+// the slider's own events.
+class TrackbarSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    bool event(QEvent* event) override {
+        return AtEventBoundary([&] { return QSlider::event(event); });
+    }
+};
+
 }  // namespace
 
 void SetPreprocessHook(CvWin32WindowCallback hook) { windowSystem.preprocess = hook; }
@@ -98,14 +112,20 @@ PictureArea::PictureArea(ImageWindow* window) : QWidget(window), window_(window)
 }
 
 bool PictureArea::event(QEvent* event) {
+    return AtEventBoundary([&] { return DispatchWithHooks(event); });
+}
+
+// The hooks see the events of windows the caller still has.
+bool PictureArea::DispatchWithHooks(QEvent* event) {
     const auto type = static_cast<int>(event->type());
-    if (windowSystem.preprocess) {
+    const bool hooked = !window_->IsRetired();
+    if (hooked && windowSystem.preprocess) {
         int processed = 0;
         windowSystem.preprocess(this, type, event, &processed);
         if (processed) return true;
     }
     const bool handled = QWidget::event(event);
-    if (windowSystem.postprocess) {
+    if (hooked && !window_->IsRetired() && windowSystem.postprocess) {
         int processed = 0;
         windowSystem.postprocess(this, type, event, &processed);
     }
@@ -160,7 +180,24 @@ ImageWindow::ImageWindow(const std::string& name, int flags, WindowOwner owner)
     if (autosize_) layout_->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-ImageWindow::~ImageWindow() = default;
+// The picture area goes first: its events look at this window, which past
+// this body would be only a QWidget.
+ImageWindow::~ImageWindow() { delete picture_; }
+
+bool ImageWindow::event(QEvent* event) {
+    return AtEventBoundary([&] { return QWidget::event(event); });
+}
+
+void ImageWindow::Retire() {
+    retired_ = true;
+    onMouse_ = nullptr;
+    mouseParam_ = nullptr;
+    for (Trackbar& trackbar : trackbars_) {
+        trackbar.value = nullptr;
+        trackbar.onChange = nullptr;
+    }
+    hide();
+}
 
 void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     const QSize outer = storedFrame ? storedFrame->size() : QSize(kDefaultFrameSize, kDefaultFrameSize);
@@ -245,7 +282,7 @@ int ImageWindow::CreateTrackbar(const char* name, int* value, int count, CvTrack
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(4, 2, 4, 2);
         rowLayout->addWidget(new QLabel(QString::fromUtf8(name), row));
-        auto* slider = new QSlider(Qt::Horizontal, row);
+        auto* slider = new TrackbarSlider(Qt::Horizontal, row);
         slider->setFocusPolicy(Qt::NoFocus);  // keys stay with the picture
         rowLayout->addWidget(slider, 1);
         layout_->insertWidget(static_cast<int>(trackbars_.size()), row);
@@ -269,18 +306,22 @@ int ImageWindow::TrackbarPos(const char* name) const {
     return trackbar ? trackbar->slider->value() : -1;
 }
 
+// The callback, run when the position changes, comes last: it may destroy
+// this window or add trackbars to it. Its exception reaches the caller.
 void ImageWindow::SetTrackbarPos(const char* name, int pos) {
     Trackbar* trackbar = FindTrackbar(name);
     if (!trackbar) return;
-    trackbar->slider->setValue(std::clamp(pos, 0, trackbar->slider->maximum()));
-    if (trackbar->value) *trackbar->value = trackbar->slider->value();
+    const int position = std::clamp(pos, 0, trackbar->slider->maximum());
+    if (trackbar->value) *trackbar->value = position;
+    const CallbacksRunning running;
+    trackbar->slider->setValue(position);
 }
 
 void ImageWindow::TrackbarMoved(const std::string& name, int pos) {
     Trackbar* trackbar = FindTrackbar(name.c_str());
     if (!trackbar) return;
     if (trackbar->value) *trackbar->value = pos;
-    if (trackbar->onChange) trackbar->onChange(pos);
+    if (CvTrackbarCallback onChange = trackbar->onChange) onChange(pos);
 }
 
 // ---- Mouse, keys, close ------------------------------------------------------------
@@ -302,13 +343,18 @@ void ImageWindow::keyPressEvent(QKeyEvent* event) {
 
 // Only a close from outside reaches here: the library's own destruction
 // unlinks the window first and sends no close event. The notice comes first,
-// then the window is removed as any other.
+// then the window is removed as any other, also when the notice throws.
 void ImageWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (closing_) return;
     closing_ = true;
     RememberFrame();
-    ReportMouse(CV_EVENT_WINDOW_CLOSED, 0, 0, 0);
+    try {
+        ReportMouse(CV_EVENT_WINDOW_CLOSED, 0, 0, 0);
+    } catch (...) {
+        owner_.closedByUser(this);
+        throw;
+    }
     owner_.closedByUser(this);
 }
 

@@ -38,6 +38,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a character here
 
 private:
+    bool DispatchWithHooks(QEvent* event);
     void ReportMouse(int eventCode, QMouseEvent* event);
 
     ImageWindow* window_;
@@ -75,9 +76,14 @@ public:
 
     void SetMouseCallback(CvMouseCallback onMouse, void* param);
     void ReportMouse(int eventCode, int x, int y, int flags);
-    bool IsClosing() const { return closing_; }
+
+    // Destroyed while in use: hidden, and no callback of the caller's nor
+    // variable of theirs is reached from here on.
+    void Retire();
+    bool IsRetired() const { return retired_; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -106,6 +112,7 @@ private:
     CvMouseCallback onMouse_ = nullptr;
     void* mouseParam_ = nullptr;
     bool closing_ = false;
+    bool retired_ = false;
     QRect lastFrame_;                         // outer, as last seen
     std::optional<QSize> pendingFrameSize_;  // outer size to reach once the frame is known
 };

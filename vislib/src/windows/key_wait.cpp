@@ -7,9 +7,12 @@
 // it waits stays with that loop, which ends once the caller returns to it.
 // Closing an image window does not end a timed wait early; a wait without a
 // delay ends with -1 once no image window is left, as no character can come.
+// A callback's exception kept during the wait ends it: it is rethrown once the
+// events at hand have been dispatched.
 #include "windows/key_wait.h"
 
 #include "windows/app.h"
+#include "windows/callback_boundary.h"
 #include "windows/window_list.h"
 
 #include <QCoreApplication>
@@ -23,11 +26,27 @@ namespace {
 
 constexpr int kNoKey = -1;
 
+// How deep waits are nested is their dispatch level (callback_boundary.h).
 struct KeyWaitState {
-    int depth = 0;      // waits running, nested ones included
     int key = kNoKey;   // the character typed during the innermost wait
 };
 KeyWaitState keyWait;
+
+// One wait: its dispatch level and its own character, the outer wait's
+// given back however the wait ends.
+class WaitLevel {
+public:
+    WaitLevel() : outerKey_(keyWait.key) { keyWait.key = kNoKey; }
+    ~WaitLevel() { keyWait.key = outerKey_; }
+    WaitLevel(const WaitLevel&) = delete;
+    WaitLevel& operator=(const WaitLevel&) = delete;
+
+    int Depth() const { return dispatch_.Depth(); }
+
+private:
+    int outerKey_;
+    DispatchLevel dispatch_;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,7 +68,7 @@ void ArmWakeUp(QTimer& wakeUp, long long startTick, int delayMs) {
 }  // namespace
 
 void OfferKey(int code) {
-    if (keyWait.depth > 0) keyWait.key = code;
+    if (CurrentDispatchDepth() > 0) keyWait.key = code;
 }
 
 }  // namespace vislib
@@ -58,25 +77,24 @@ using namespace vislib;
 
 extern "C" int cvWaitKey(int delay) {
     EnsureApplication();
+    DeleteRetired();
+    if (CurrentDispatchDepth() == 0) RethrowKeptError(0);
     if (!AnyWindowOpen()) return kNoKey;
     const long long startTick = TickMs();
-    const int outerKey = keyWait.key;
-    ++keyWait.depth;
-    keyWait.key = kNoKey;
+    const WaitLevel level;
 
     QTimer wakeUp;
     wakeUp.setSingleShot(true);
     wakeUp.setTimerType(Qt::PreciseTimer);
     int key = kNoKey;
     for (;;) {
+        RethrowKeptError(level.Depth());
         if (keyWait.key != kNoKey) { key = keyWait.key; break; }
         if (DelayPassed(startTick, delay)) break;
         if (delay <= 0 && !AnyWindowOpen()) break;
         ArmWakeUp(wakeUp, startTick, delay);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        DeleteRetired();
     }
-
-    --keyWait.depth;
-    keyWait.key = outerKey;
     return key;
 }

@@ -4,6 +4,7 @@
 
 #include "windows/app.h"
 #include "common/error.h"
+#include "windows/callback_boundary.h"
 #include "windows/image_window.h"
 #include "windows/key_wait.h"
 #include "windows/window_list.h"
@@ -79,6 +80,7 @@ void cvSetTrackbarPos(const char* trackbar_name, const char* window_name, int po
     if (!NameGiven(trackbar_name, "cvSetTrackbarPos")) return;
     if (ImageWindow* window = Window(window_name, "cvSetTrackbarPos"))
         window->SetTrackbarPos(trackbar_name, pos);
+    DeleteRetired();  // a window the callback destroyed, when no window's event runs
 }
 
 void cvSetMouseCallback(const char* window_name, CvMouseCallback on_mouse, void* param) {

@@ -8,6 +8,7 @@
 // stay reachable from the list until the process is gone.
 #include "windows/window_list.h"
 
+#include "windows/callback_boundary.h"
 #include "windows/image_window.h"
 #include "windows/window_store.h"
 
@@ -113,13 +114,12 @@ ImageWindow* OpenWindow(const std::string& name, int flags, std::function<void(i
 void DestroyWindow(ImageWindow* window) {
     StorePlace(window);
     Unlink(window);
-    // Inside its own close event the widget must outlive the call.
-    if (window->IsClosing()) {
-        window->hide();
-        window->deleteLater();
-    } else {
+    if (!CallbacksRunning::Now()) {
         delete window;
+        return;
     }
+    window->Retire();
+    RetireLater(window);
 }
 
 void DestroyAllWindows() {

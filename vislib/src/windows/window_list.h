@@ -19,6 +19,9 @@ bool AnyWindowOpen();
 ImageWindow* OpenWindow(const std::string& name, int flags, std::function<void(int code)> keyTyped);
 
 // Stores the window's place, unlinks and deletes it. No notice is sent.
+// While an image window's event or a callback runs (callback_boundary.h),
+// the window is retired instead: unlinked, hidden and cut off from the
+// caller's callbacks and variables at once, deleted once it is safe.
 void DestroyWindow(ImageWindow* window);
 void DestroyAllWindows();
 
