@@ -1,8 +1,11 @@
 // Ownership: an owner keeps its components and destroys them, newest first,
 // when it goes; a component destroyed on its own leaves its owner's list.
+// Names are found without regard to case, as form files name them.
 #include "vcl/component.h"
 
 #include <algorithm>
+
+#include "same_text.h"
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
     if (owner_) owner_->components_.emplace_back(this);
@@ -21,7 +24,7 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     for (const auto& component : components_)
-        if (component->Name == name) return component.get();
+        if (vcl::SameText(component->Name, name)) return component.get();
     return nullptr;
 }
 

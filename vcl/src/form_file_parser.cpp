@@ -1,9 +1,11 @@
 // Recursive descent over the tokens: an object is `object Name: Class`, its
 // properties `Name = value`, its child objects, then `end`. A string value may
-// be several strings joined with '+' (long captions are split so).
+// be several strings joined with '+' (long captions are split so). Keywords
+// are matched without regard to case; names are kept as written.
 #include "form_file_parser.h"
 
 #include "form_file_lexer.h"
+#include "same_text.h"
 
 namespace vcl {
 
@@ -97,7 +99,7 @@ private:
     }
 
     static bool IsKeyword(const Token& token, const char* word) {
-        return token.kind == TokenKind::Identifier && token.text == word;
+        return token.kind == TokenKind::Identifier && SameText(token.text, word);
     }
     static bool IsSymbol(const Token& token, const char* symbol) {
         return token.kind == TokenKind::Symbol && token.text == symbol;
@@ -113,7 +115,7 @@ private:
     }
     const Token& ExpectIdentifier(const std::string& what) {
         const Token& token = Expect(TokenKind::Identifier, what);
-        if (token.text == "end" || token.text == "object") Fail(token, what);
+        if (IsKeyword(token, "end") || IsKeyword(token, "object")) Fail(token, what);
         return token;
     }
     const Token& Expect(TokenKind kind, const std::string& what) {

@@ -1,7 +1,9 @@
 // The reader's tables: for each class the form file may name, how to make it
 // and which properties it takes. Properties that only the designer used
 // (OldCreateOrder, PixelsPerInch, TextHeight, a dialog's Left and Top) are
-// accepted and have no effect; forms are never scaled.
+// accepted and have no effect; forms are never scaled. Every word of the
+// file (property, class and handler names, True/False, the named values) is
+// matched without regard to case.
 #include "form_reader.h"
 
 #include <QFont>
@@ -13,6 +15,7 @@
 
 #include "form_file_lexer.h"
 #include "form_widget.h"
+#include "same_text.h"
 #include "vcl/controls.h"
 #include "vcl/dialogs.h"
 #include "vcl/form.h"
@@ -44,7 +47,7 @@ public:
     }
 
     template <class T>
-    T Choice(const std::map<std::string, T>& names, const std::string& what) const {
+    T Choice(const std::map<std::string, T, TextLess>& names, const std::string& what) const {
         if (value_.kind == FormValue::Kind::Identifier)
             if (auto found = names.find(value_.text); found != names.end()) return found->second;
         Fail(what);
@@ -53,7 +56,8 @@ public:
     template <class Event>
     Event Handler() const {
         if (value_.kind != FormValue::Kind::Identifier) Fail("a handler name");
-        auto found = handlers_.find(value_.text);
+        auto found = std::find_if(handlers_.begin(), handlers_.end(),
+                                  [&](const auto& entry) { return SameText(entry.first, value_.text); });
         if (found == handlers_.end()) At("the form has no handler " + value_.text);
         if (!std::holds_alternative<Event>(found->second))
             At("the handler " + value_.text + " does not take this event's arguments");
@@ -72,7 +76,7 @@ private:
 };
 
 template <class T>
-using PropertyTable = std::map<std::string, void (*)(T&, const ValueReader&)>;
+using PropertyTable = std::map<std::string, void (*)(T&, const ValueReader&), TextLess>;
 
 QColor SystemColor(const ValueReader& value) {
     const QPalette palette;
@@ -132,9 +136,12 @@ const PropertyTable<TForm>& FormProperties() {
          [](TForm& f, const ValueReader& v) {
              SetFormFont(f, [](QFont& font, const ValueReader& v) {
                  const auto styles = v.Set();
-                 auto has = [&](const char* s) { return std::find(styles.begin(), styles.end(), s) != styles.end(); };
+                 static const char* const kStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+                 auto has = [&](const char* s) {
+                     return std::any_of(styles.begin(), styles.end(), [&](const auto& style) { return SameText(style, s); });
+                 };
                  for (const auto& style : styles)
-                     if (style != "fsBold" && style != "fsItalic" && style != "fsUnderline" && style != "fsStrikeOut")
+                     if (std::none_of(std::begin(kStyles), std::end(kStyles), [&](const char* s) { return SameText(style, s); }))
                          v.Fail("font styles from fsBold, fsItalic, fsUnderline, fsStrikeOut");
                  font.setBold(has("fsBold"));
                  font.setItalic(has("fsItalic"));
@@ -149,19 +156,21 @@ const PropertyTable<TForm>& FormProperties() {
         {"PixelsPerInch", [](TForm&, const ValueReader& v) { v.Int(); }},
         {"TextHeight", [](TForm&, const ValueReader& v) { v.Int(); }},
         {"OnCloseQuery", [](TForm& f, const ValueReader& v) { f.OnCloseQuery = v.Handler<TCloseQueryEvent>(); }},
+        // Checked here, applied once the components are made (ShowIfVisible).
+        {"Visible", [](TForm&, const ValueReader& v) { v.Bool(); }},
     };
     return table;
 }
 
 void SetControlProperty(TControl& control, const std::string& name, const ValueReader& v, bool& known) {
     known = true;
-    if (name == "Left") control.Left = v.Int();
-    else if (name == "Top") control.Top = v.Int();
-    else if (name == "Width") control.Width = v.Int();
-    else if (name == "Height") control.Height = v.Int();
-    else if (name == "TabOrder") control.TabOrder = v.Int();
-    else if (name == "TabStop") control.TabStop = v.Bool();
-    else if (name == "Enabled") control.Enabled = v.Bool();
+    if (SameText(name, "Left")) control.Left = v.Int();
+    else if (SameText(name, "Top")) control.Top = v.Int();
+    else if (SameText(name, "Width")) control.Width = v.Int();
+    else if (SameText(name, "Height")) control.Height = v.Int();
+    else if (SameText(name, "TabOrder")) control.TabOrder = v.Int();
+    else if (SameText(name, "TabStop")) control.TabStop = v.Bool();
+    else if (SameText(name, "Enabled")) control.Enabled = v.Bool();
     else known = false;
 }
 
@@ -236,10 +245,10 @@ struct Reader {
         if (!object.children.empty())
             Fail(object.children.front().line, object.children.front().column,
                  object.className + " cannot hold components");
-        if (object.className == "TButton") return MakeComponent(object, ButtonProperties());
-        if (object.className == "TLabel") return MakeComponent(object, LabelProperties());
-        if (object.className == "TRadioButton") return MakeComponent(object, RadioButtonProperties());
-        if (object.className == "TOpenDialog") return MakeComponent(object, OpenDialogProperties());
+        if (SameText(object.className, "TButton")) return MakeComponent(object, ButtonProperties());
+        if (SameText(object.className, "TLabel")) return MakeComponent(object, LabelProperties());
+        if (SameText(object.className, "TRadioButton")) return MakeComponent(object, RadioButtonProperties());
+        if (SameText(object.className, "TOpenDialog")) return MakeComponent(object, OpenDialogProperties());
         Fail(object.line, object.column, "unknown class " + object.className);
     }
 
@@ -248,6 +257,14 @@ struct Reader {
         SetProperties(form, root, FormProperties());
         for (const auto& child : root.children) ReadComponent(child);
         SetTabChain();
+        ShowIfVisible(root);
+    }
+
+    // A form its file makes visible shows with its components in place.
+    void ShowIfVisible(const FormObject& root) const {
+        for (const auto& property : root.properties)
+            if (SameText(property.name, "Visible") && ValueReader(property.value, resource, handlers).Bool())
+                form.Visible = true;
     }
 
     void SetTabChain() const {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cctype>
 #include <memory>
 
 #include "form_widget.h"
@@ -154,6 +155,55 @@ TEST_F(FormTest, TakesThePropertiesOfItsFormFile) {
     EXPECT_EQ(form.Button1->Handle()->nextInFocusChain(), form.RadioButton1->Handle());
     EXPECT_EQ(form.RadioButton1->Handle()->nextInFocusChain(), form.RadioButton2->Handle());
     EXPECT_EQ(form.RadioButton2->Handle()->nextInFocusChain(), form.Button2->Handle());
+}
+
+// The file's words in another case, its strings as they are.
+std::string RecaseWords(const std::string& text, int (*change)(int)) {
+    std::string out = text;
+    bool inString = false;
+    for (char& c : out) {
+        if (c == '\'') inString = !inString;
+        else if (!inString) c = static_cast<char>(change(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Keywords, property and class names, object names, handler names, True and
+// the named values all match whatever their case.
+TEST_F(FormTest, WordsOfTheFileMatchInAnyCase) {
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"lower case", RecaseWords(kClipForm, [](int c) { return std::tolower(c); })},
+        {"upper case", RecaseWords(kClipForm, [](int c) { return std::toupper(c); })},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.text.find("Caption"), std::string::npos);
+        TClipForm form(nullptr, row.text);
+        EXPECT_EQ(std::string(form.Caption), "Ver v\xC3\xAD" "deo...");
+        EXPECT_EQ(form.Position(), poScreenCenter);
+        EXPECT_EQ(form.Handle()->palette().color(QPalette::Window), QPalette().color(QPalette::Button));
+        EXPECT_EQ(form.Button1->Handle()->geometry(), QRect(40, 16, 113, 25));
+        EXPECT_TRUE(form.Button1->Default);
+        EXPECT_TRUE(form.RadioButton1->Checked);
+        EXPECT_EQ(form.FindComponent("OpenDialog1"), form.FindComponent("opendialog1"));
+        form.Show();
+        QTest::mouseClick(form.Button1->Handle(), Qt::LeftButton);
+        EXPECT_EQ(form.starts, 1);
+        form.Close();
+        EXPECT_EQ(form.closeQueries, 1);
+    }
+}
+
+TEST_F(FormTest, VisibleInTheFileShowsTheFormWithItsComponents) {
+    const std::string shown = "object Form1: TForm1\n  visible = true\n  object Label1: TLabel\n  end\nend\n";
+    TForm form(nullptr, "TFORM1", shown, {});
+    EXPECT_TRUE(form.Visible);
+    EXPECT_TRUE(form.Component<TLabel>("Label1")->Handle()->isVisible());
+    TForm hidden(nullptr, "TFORM1", "object Form1: TForm1\n  Visible = FALSE\nend\n", {});
+    EXPECT_FALSE(hidden.Visible);
 }
 
 TEST_F(FormTest, CompiledInResourceIsFoundByName) {

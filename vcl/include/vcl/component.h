@@ -19,7 +19,7 @@ public:
     TComponent* Owner() const { return owner_; }
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const { return components_.at(index).get(); }
-    // The owned component of that name, or null.
+    // The owned component of that name (in any case), or null.
     TComponent* FindComponent(const std::string& name) const;
 
     std::string Name;
