@@ -117,6 +117,9 @@ if(VISLIB_TESTS)
     "PYTHONDONTWRITEBYTECODE=1")
   add_test(NAME install COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/install_test.py)
   set_tests_properties(install PROPERTIES TIMEOUT 120 ENVIRONMENT "${install_test_env}")
+  add_test(NAME reference_caller
+           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/reference_caller_test.py)
+  set_tests_properties(reference_caller PROPERTIES TIMEOUT 120 ENVIRONMENT "${install_test_env}")
   add_test(NAME example_show_image
            COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/show_image_test.py)
   set_tests_properties(example_show_image PROPERTIES TIMEOUT 60 ENVIRONMENT "${install_test_env}")

@@ -15,6 +15,17 @@
 #ifndef VISLIB_H
 #define VISLIB_H
 
+/* The core's C types get their C++ constructors (CvSize(w, h), CvPoint(x, y),
+   CvScalar(b, g, r, a), CvScalar from cv::Scalar), which programs of the
+   reference release written in C++ use. The core's header reads this macro
+   when it is first included: a caller who includes the core's C header before
+   this one must define CV__ENABLE_C_API_CTORS first too. */
+#if defined(OPENCV_CORE_TYPES_H) && !defined(CV__ENABLE_C_API_CTORS)
+#define VISLIB_CORE_TYPES_WITHOUT_CTORS /* the core came first, without them */
+#endif
+#ifndef CV__ENABLE_C_API_CTORS
+#define CV__ENABLE_C_API_CTORS
+#endif
 #include <opencv2/core/core_c.h>
 
 /* ---- Constants ------------------------------------------------------------ */
@@ -252,6 +263,53 @@ CVAPI(void) cvReleaseVideoWriter(CvVideoWriter** writer);
 CVAPI(CvSize) cvGetSizeCorrecto(const CvArr* arr);
 /* Sets the quality of later JPEG saves (default 95); libjpeg limits it to 1..100. */
 CVAPI(void) cvSetJpegQuality(int quality);
+
+/* ---- Short-hands of the reference headers ------------------------------------ */
+
+/* Names the reference release's headers gave callers; macros, so nothing more
+   is exported. */
+#define cvCaptureFromFile  cvCreateFileCapture
+#define cvCaptureFromAVI   cvCaptureFromFile
+#define cvCaptureFromCAM   cvCreateCameraCapture
+#define cvCreateAVIWriter  cvCreateVideoWriter
+#define cvWriteToAVI       cvWriteFrame
+/* The reference kept a list of folders to search; files here are found by
+   the name given. */
+#define cvAddSearchPath(path)  ((void)(path))
+
+#define cvvInitSystem      cvInitSystem
+#define cvvNamedWindow     cvNamedWindow
+#define cvvShowImage       cvShowImage
+#define cvvResizeWindow    cvResizeWindow
+#define cvvDestroyWindow   cvDestroyWindow
+#define cvvCreateTrackbar  cvCreateTrackbar
+#define cvvLoadImage(name)  cvLoadImage((name), 1)
+#define cvvSaveImage       cvSaveImage
+#define cvvAddSearchPath   cvAddSearchPath
+#define cvvWaitKey(name)   cvWaitKey(0)
+#define cvvWaitKeyEx(name, delay)  cvWaitKey(delay)
+#define cvvConvertImage    cvConvertImage
+#define HG_AUTOSIZE        CV_WINDOW_AUTOSIZE
+#define set_preprocess_func   cvSetPreprocessFuncWin32
+#define set_postprocess_func  cvSetPostprocessFuncWin32
+
+/* Two short-hands of the reference core that the installed one's C header
+   lacks. CV_RGB is spelt exactly as the installed <opencv2/imgproc.hpp>
+   spells it, so either header may come first; the cv::Scalar it makes
+   becomes a CvScalar (blue, green, red, 0) where one is expected, through
+   the constructors enabled above. When the core's C header came first
+   without them, CV_RGB makes the CvScalar itself (and <opencv2/imgproc.hpp>
+   included after this header then redefines it). */
+#ifndef CV_RGB
+#ifdef VISLIB_CORE_TYPES_WITHOUT_CTORS
+#define CV_RGB(r, g, b)  cvScalar((b), (g), (r), 0)
+#else
+#define CV_RGB(r, g, b)  cv::Scalar((b), (g), (r), 0)
+#endif
+#endif
+#ifndef cvCopyImage
+#define cvCopyImage(src, dst)  cvCopy((src), (dst), 0)
+#endif
 
 #ifdef __cplusplus
 }
