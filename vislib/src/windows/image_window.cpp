@@ -67,16 +67,23 @@ int ButtonEvent(Qt::MouseButton button, int leftCode) {
     }
 }
 
-// The character a key gives, or -1 for keys that give none (arrows, Shift).
+// The character a key gives on the reference platform, or -1 for keys that
+// give none there. Qt's codes from Key_Escape (0x01000000) up are keys of no
+// character (arrows, Shift, F-keys, Insert, Delete, Menu, the keypad's without
+// Num Lock) except those in the switch, whatever text X11 attaches: it gives
+// Delete 127. Shift+Tab is Tab's character there, while X11 gives it none.
 int KeyCharacter(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return 13;
     case Qt::Key_Escape: return 27;
     case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
     default: break;
     }
+    constexpr int kFirstKeyOfNoCharacter = Qt::Key_Escape;
+    if (event.key() >= kFirstKeyOfNoCharacter && event.key() != Qt::Key_unknown) return -1;
     const QString text = event.text();
     if (text.isEmpty()) return -1;
     const uint code = text.at(0).isHighSurrogate() && text.size() > 1

@@ -19,9 +19,9 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-void SendKey(QWidget* target, int key, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
 }
@@ -60,26 +60,37 @@ TEST_F(WindowTest, TimedWaitEndsAfterTheTickHasMoved) {
 }
 
 TEST_F(WindowTest, CharacterTypedIntoAnImageWindowEndsTheWaitAtOnce) {
+    // Key, text and modifiers as Qt has them from X11.
     struct Row {
         const char* name;
         int key;
         QString text;
+        Qt::KeyboardModifiers modifiers;
         int want;
     };
     const Row rows[] = {
-        {"letter", Qt::Key_A, "a", 'a'},
-        {"capital", Qt::Key_A, "A", 'A'},
-        {"Enter", Qt::Key_Return, "\r", 13},
-        {"Esc", Qt::Key_Escape, QString(QChar(27)), 27},
-        {"Backspace", Qt::Key_Backspace, "\b", 8},
-        {"Tab", Qt::Key_Tab, "\t", 9},
-        {"accented", Qt::Key_Ntilde, QString::fromUtf8("ñ"), 0xF1},
+        {"letter", Qt::Key_A, "a", {}, 'a'},
+        {"capital", Qt::Key_A, "A", Qt::ShiftModifier, 'A'},
+        {"Ctrl+A", Qt::Key_A, QString(QChar(1)), Qt::ControlModifier, 1},
+        {"Enter", Qt::Key_Return, "\r", {}, 13},
+        {"Esc", Qt::Key_Escape, QString(QChar(27)), {}, 27},
+        {"Backspace", Qt::Key_Backspace, "\b", {}, 8},
+        {"Tab", Qt::Key_Tab, "\t", {}, 9},
+        {"Shift+Tab, no text from X11", Qt::Key_Backtab, QString(), Qt::ShiftModifier, 9},
+        {"accented", Qt::Key_Ntilde, QString::fromUtf8("ñ"), {}, 0xF1},
+        {"keypad Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, 13},
+        {"keypad 7, Num Lock on", Qt::Key_7, "7", Qt::KeypadModifier, '7'},
+        {"keypad point, Num Lock on", Qt::Key_Period, ".", Qt::KeypadModifier, '.'},
+        {"keypad plus", Qt::Key_Plus, "+", Qt::KeypadModifier, '+'},
+        {"keypad divide", Qt::Key_Slash, "/", Qt::KeypadModifier, '/'},
     };
     cvNamedWindow("keys", 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         long long elapsed = 0;
-        EXPECT_EQ(WaitWith(0, [&] { SendKey(PictureArea("keys"), row.key, row.text); }, &elapsed), row.want);
+        // A long delay rather than none, so that a key wrongly ignored fails the row.
+        EXPECT_EQ(WaitWith(5000, [&] { SendKey(PictureArea("keys"), row.key, row.text, row.modifiers); }, &elapsed),
+                  row.want);
         EXPECT_LT(elapsed, 2000);
     }
 }
@@ -88,21 +99,55 @@ TEST_F(WindowTest, KeysWithoutCharacterOrSentElsewhereDoNotEndTheWait) {
     cvNamedWindow("keys", 0);
     QWidget form;
     form.show();
+    // The keys of a PC keyboard that give no character on the reference
+    // platform, with the text X11 gives them (Delete has 127).
     struct Row {
         const char* name;
-        std::function<void()> send;
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
     };
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
     const Row rows[] = {
-        {"arrow", [] { SendKey(PictureArea("keys"), Qt::Key_Left, QString()); }},
-        {"Shift", [] { SendKey(PictureArea("keys"), Qt::Key_Shift, QString()); }},
-        {"letter to a form", [&] { SendKey(&form, Qt::Key_A, "a"); }},
+        {"Delete", Qt::Key_Delete, QString(QChar(127)), {}},
+        {"Insert", Qt::Key_Insert, {}, {}},
+        {"Home", Qt::Key_Home, {}, {}},
+        {"End", Qt::Key_End, {}, {}},
+        {"Page Up", Qt::Key_PageUp, {}, {}},
+        {"Page Down", Qt::Key_PageDown, {}, {}},
+        {"arrow", Qt::Key_Left, {}, {}},
+        {"F1", Qt::Key_F1, {}, {}},
+        {"F12", Qt::Key_F12, {}, {}},
+        {"Shift", Qt::Key_Shift, {}, Qt::ShiftModifier},
+        {"Ctrl", Qt::Key_Control, {}, Qt::ControlModifier},
+        {"Alt", Qt::Key_Alt, {}, Qt::AltModifier},
+        {"AltGr", Qt::Key_AltGr, {}, {}},
+        {"Windows key", Qt::Key_Meta, {}, Qt::MetaModifier},
+        {"Menu", Qt::Key_Menu, {}, {}},
+        {"Caps Lock", Qt::Key_CapsLock, {}, {}},
+        {"Num Lock", Qt::Key_NumLock, {}, {}},
+        {"Scroll Lock", Qt::Key_ScrollLock, {}, {}},
+        {"Pause", Qt::Key_Pause, {}, {}},
+        {"Print", Qt::Key_Print, {}, {}},
+        {"keypad 7, Num Lock off", Qt::Key_Home, {}, keypad},
+        {"keypad 8, Num Lock off", Qt::Key_Up, {}, keypad},
+        {"keypad 9, Num Lock off", Qt::Key_PageUp, {}, keypad},
+        {"keypad 5, Num Lock off", Qt::Key_Clear, {}, keypad},
+        {"keypad 1, Num Lock off", Qt::Key_End, {}, keypad},
+        {"keypad 3, Num Lock off", Qt::Key_PageDown, {}, keypad},
+        {"keypad 0, Num Lock off", Qt::Key_Insert, {}, keypad},
+        {"keypad point, Num Lock off", Qt::Key_Delete, {}, keypad},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         long long elapsed = 0;
-        EXPECT_EQ(WaitWith(100, row.send, &elapsed), -1);
-        EXPECT_GE(elapsed, 100);
+        EXPECT_EQ(WaitWith(50, [&] { SendKey(PictureArea("keys"), row.key, row.text, row.modifiers); }, &elapsed),
+                  -1);
+        EXPECT_GE(elapsed, 50);
     }
+    long long elapsed = 0;
+    EXPECT_EQ(WaitWith(50, [&] { SendKey(&form, Qt::Key_A, "a"); }, &elapsed), -1) << "letter to a form";
+    EXPECT_GE(elapsed, 50);
 }
 
 TEST_F(WindowTest, KeyTypedBeforeTheWaitIsNotReturned) {
