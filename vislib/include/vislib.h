@@ -9,8 +9,14 @@
  * Errors are raised through the core's cvError (code, function, message, file,
  * line); the installed core then throws cv::Exception.
  *
- * The library keeps process-wide state (the JPEG quality, the GIF codec's
- * tables, the list of image windows): call it from one thread only.
+ * Threads: the image-file functions (cvLoadImage, cvLoadImageM, cvSaveImage,
+ * cvConvertImage, cvGetSizeCorrecto, cvSetJpegQuality) may be called from any
+ * thread, also at the same time; each thread has its own GIF codec state and
+ * its own dither generator, while the JPEG quality is one for the process.
+ * Windows, the key wait, trackbars, mouse callbacks, capture and video writing
+ * belong to the main thread (the one running the event loop): call them from
+ * it only. CvvImage's Load and Save are image-file calls; its Show and
+ * DrawToHDC are window calls.
  */
 #ifndef VISLIB_H
 #define VISLIB_H
@@ -149,9 +155,10 @@ CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_
    3-3-2 bits of red, green, blue after a dither of three draws per pixel from
    the library's own generator (a 64-bit linear congruential generator,
    multiplier 6364136223846793005, increment 1442695040888963407, its top 31
-   bits per draw), which starts from the same state in every process and is
-   never seeded: a fresh process's saves give the same files every run, while
-   two saves of one image in a process may differ. GIF saving gives 0 for depths other than
+   bits per draw), one per thread, which starts from the same state in every
+   thread and is never seeded: a fresh thread's saves give the same files every
+   run, whatever other threads save, while two saves of one image in a thread
+   may differ. GIF saving gives 0 for depths other than
    8-bit unsigned and for sides above 65535. */
 CVAPI(int) cvSaveImage(const char* filename, const CvArr* image);
 /* Converts an 8-bit image of 1, 3 or 4 channels into an 8-bit image of 1 or 3

@@ -1,5 +1,6 @@
 // The GIF reader's steps, one per block of the format, for LoadGif and its
-// tests. They work on the reader's process-wide state: one read at a time.
+// tests. They work on the calling thread's reader state: one read at a time
+// in each thread.
 #pragma once
 
 #include <cstddef>

@@ -20,14 +20,19 @@ constexpr int kLastStringCode = 4094;
 constexpr int kFullSubBlock = 255;     // bytes
 constexpr int kFinalSubBlock = 252;    // bytes, the last check before the end code
 
-// Lives as long as the process; one encode at a time uses it.
+// Lives as long as its thread; each thread encodes one image at a time.
 struct GifEncoderState {
     GifStringNode root{};
     uint16_t emptyTable[kLiteralTableSize] = {};  // stays all zero: leaves and lists find nothing here
     int freeBits = 8;                             // bits still free in the byte being filled, 1..8
 };
 
-GifEncoderState encoder;
+thread_local GifEncoderState threadEncoder;
+
+// The calling thread's state, taken once by each step. Not inlined: the
+// compiler would otherwise look the thread's storage up again at every use
+// inside the encoding loop rather than keep its address.
+[[gnu::noinline]] GifEncoderState& ThreadEncoder() { return threadEncoder; }
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
@@ -58,7 +63,7 @@ uint16_t FindChild(const GifStringNode& node, const GifNodePool& pool, uint8_t p
 uint16_t NewLeaf(GifStringPools& pools, int code, uint8_t pixel) {
     uint16_t number = static_cast<uint16_t>(++pools.nodesUsed);
     GifNodePool& pool = *pools.nodes;
-    pool.nodes[number] = {{}, encoder.emptyTable, 0, static_cast<uint16_t>(code), GifNodeKind::kLeaf};
+    pool.nodes[number] = {{}, pools.emptyTable, 0, static_cast<uint16_t>(code), GifNodeKind::kLeaf};
     pool.nextSibling[number] = 0;
     pool.pixel[number] = pixel;
     return number;
@@ -92,14 +97,15 @@ void AddChild(GifStringNode& node, GifStringPools& pools, int code, uint8_t pixe
 // The byte at position always holds the partly filled byte's bits, zero when
 // it is empty: each code is merged into it and the next two bytes are written
 // whole (at most 7 + 12 bits), which keeps the bytes past the code zero.
-inline uint8_t* PackCode(int code, int codeWidth, uint8_t* position) {
-    const int usedBits = 8 - encoder.freeBits;
+// freeBits is the thread's bit packer state.
+inline uint8_t* PackCode(int code, int codeWidth, uint8_t* position, int& freeBits) {
+    const int usedBits = 8 - freeBits;
     const uint32_t bits = position[0] | static_cast<uint32_t>(code) << usedBits;
     position[0] = static_cast<uint8_t>(bits);
     position[1] = static_cast<uint8_t>(bits >> 8);
     position[2] = static_cast<uint8_t>(bits >> 16);
     const int filledBits = usedBits + codeWidth;
-    encoder.freeBits = 8 - (filledBits & 7);
+    freeBits = 8 - (filledBits & 7);
     return position + (filledBits >> 3);
 }
 
@@ -133,15 +139,16 @@ uint8_t* CheckFinalSubBlock(std::FILE* file, uint8_t* block, uint8_t* position) 
 
 }  // namespace
 
-void GifResetBitPacker() { encoder.freeBits = 8; }
+void GifResetBitPacker() { ThreadEncoder().freeBits = 8; }
 
 uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position) {
     if (code == kGifPadToByte) {
-        if (encoder.freeBits < 8) ++position;
-        encoder.freeBits = 8;
+        int& freeBits = ThreadEncoder().freeBits;
+        if (freeBits < 8) ++position;
+        freeBits = 8;
         return position;
     }
-    return PackCode(code, codeWidth, position);
+    return PackCode(code, codeWidth, position, ThreadEncoder().freeBits);
 }
 
 void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools) {
@@ -165,15 +172,17 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     WriteBytes(file, &codeSize, 1);
     auto nodes = Allocate<GifNodePool>(1);
     auto tables = Allocate<uint16_t>(static_cast<size_t>(kLiteralTableSize) * kGifTablePoolSize);
-    GifStringPools pools{nodes.get(), tables.get(), 0, 0};
+    GifEncoderState& encoder = ThreadEncoder();
+    GifStringPools pools{nodes.get(), tables.get(), encoder.emptyTable, 0, 0};
     GifStringNode& root = encoder.root;
+    int& freeBits = encoder.freeBits;
 
     GifResetBitPacker();
     GifResetEncoder(clearCode, root, pools);
     int nextCode = firstStringCode;
     int codeWidth = firstCodeWidth;  // bits, 9..12
     block[1] = 0;
-    uint8_t* position = PackCode(clearCode, codeWidth, block.get() + 1);
+    uint8_t* position = PackCode(clearCode, codeWidth, block.get() + 1, freeBits);
 
     GifStringNode* current = &root;
     for (size_t i = 0; i < pixelCount; ++i) {
@@ -183,11 +192,11 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
             continue;
         }
         AddChild(*current, pools, nextCode, pixel);
-        position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position));
+        position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position, freeBits));
         if (nextCode == 1 << codeWidth) ++codeWidth;
         if (++nextCode > kLastStringCode) {
             GifResetEncoder(clearCode, root, pools);
-            position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position));
+            position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position, freeBits));
             nextCode = firstStringCode;
             codeWidth = firstCodeWidth;
         }
@@ -195,12 +204,12 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     }
 
     // An empty image has no string to write: the root holds none.
-    if (pixelCount > 0) position = PackCode(current->code, codeWidth, position);
+    if (pixelCount > 0) position = PackCode(current->code, codeWidth, position, freeBits);
     position = CheckFinalSubBlock(file, block.get(), position);
     // A reader widens when its next free code reaches 2^width; it reads the
     // end code with that width.
     if (nextCode == 1 << codeWidth) ++codeWidth;
-    position = PackCode(endCode, codeWidth, position);
+    position = PackCode(endCode, codeWidth, position, freeBits);
     position = GifPutCode(kGifPadToByte, 0, position);
     SendSubBlock(file, block.get(), position, static_cast<int>(CompleteBytes(block.get(), position)));
 }

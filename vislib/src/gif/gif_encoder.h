@@ -46,6 +46,7 @@ struct GifNodePool {
 struct GifStringPools {
     GifNodePool* nodes;
     uint16_t* tables;      // kGifTablePoolSize tables of 256 entries
+    uint16_t* emptyTable;  // the thread's shared empty child table
     int nodesUsed;         // nodes 1 .. nodesUsed are in use
     int tablesUsed;        // tables given out in this generation, the root's included
 };

@@ -2,7 +2,8 @@
 // colour tables into a new 3-channel BGR image. Extensions are skipped; the
 // signature, the image's place on the screen, the background, transparency
 // and every later image are ignored. Nothing after the end code is decoded.
-// One read at a time: the tables and registers are process-wide.
+// Each thread has its own tables and registers, so threads read files at
+// the same time.
 //
 // Speed: the LZW decoder writes each string straight into the index buffer by
 // copying its earlier occurrence (every table entry is a string already
@@ -52,15 +53,22 @@ struct StorePosition {
     size_t capacity;  // image width x height
 };
 
-// The reader's process-wide state: one read at a time in the whole process.
-struct GifReaderState {
+// The reader's state; each thread has its own and reads one file at a time.
+// Page-aligned: where the runtime placed a thread's block otherwise, the
+// decoding loop ran 7% slower on a 12-Mpx photo with the same instructions.
+struct alignas(4096) GifReaderState {
     uint8_t colorTable[gif::kMaxColors][3];  // red, green, blue
     CodeString codes[gif::kMaxCodes];
     LzwRegisters registers;
     StorePosition store;
 };
 
-GifReaderState state;
+thread_local GifReaderState threadState;
+
+// The calling thread's state, taken once by each step. Not inlined: the
+// compiler would otherwise look the thread's storage up again at every use
+// inside the decoding loop rather than keep its address.
+[[gnu::noinline]] GifReaderState& ThreadState() { return threadState; }
 
 int Read16(FILE* file) {
     int low = GifReadByte(file);
@@ -165,7 +173,10 @@ private:
 
 // Entries that neither table of a file sets would otherwise show colours of
 // an earlier file in this one.
-void GifClearColorTable() { std::memset(state.colorTable, 0, sizeof state.colorTable); }
+void GifClearColorTable() {
+    GifReaderState& state = ThreadState();
+    std::memset(state.colorTable, 0, sizeof state.colorTable);
+}
 
 uint8_t GifReadByte(FILE* file) {
     // The file is this read's own: no other thread holds it, so its lock is
@@ -190,6 +201,7 @@ GifScreenDescriptor GifReadScreenDescriptor(FILE* file) {
 
 // GIF89a sections 19 and 21.
 void GifReadColorTable(FILE* file, int sizeCode) {
+    GifReaderState& state = ThreadState();
     int entries = 2 << sizeCode;
     for (int i = 0; i < entries; ++i)
         for (int channel = 0; channel < 3; ++channel) state.colorTable[i][channel] = GifReadByte(file);
@@ -222,6 +234,7 @@ GifIndexBuffer::GifIndexBuffer(size_t pixelCount)
 }
 
 void GifResetDecoder() {
+    GifReaderState& state = ThreadState();
     LzwRegisters& r = state.registers;
     r.nextCode = r.clearCode + 2;
     r.codeWidth = r.minCodeSize + 1;
@@ -231,10 +244,10 @@ void GifResetDecoder() {
     for (int code = 0; code < r.clearCode; ++code) state.codes[code] = {uint32_t(code & 0xFF), 1};
 }
 
-void GifBeginStore(uint8_t* indices, size_t pixelCount) { state.store = {indices, 0, pixelCount}; }
+void GifBeginStore(uint8_t* indices, size_t pixelCount) { ThreadState().store = {indices, 0, pixelCount}; }
 
 size_t GifStoreIndices(const uint8_t* run, size_t length) {
-    StorePosition& store = state.store;
+    StorePosition& store = ThreadState().store;
     size_t fitting = std::min(length, store.capacity - store.used);
     uint8_t* to = store.indices + store.used;
     for (size_t i = 0; i < fitting; ++i) to[i] = run[i];
@@ -248,6 +261,7 @@ size_t GifStoreIndices(const uint8_t* run, size_t length) {
 // live in locals while the loop runs (the index stores would otherwise make
 // the compiler reload them) and go back to the state around calls that use it.
 void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
+    GifReaderState& state = ThreadState();
     int minCodeSize = GifReadByte(file);
     if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
     state.registers.minCodeSize = minCodeSize;
@@ -337,6 +351,7 @@ void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
 }
 
 void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image) {
+    const GifReaderState& state = ThreadState();
     // Each entry as one little-endian word: blue, green, red, and a spare byte
     // that the next pixel overwrites.
     uint32_t bgr[gif::kMaxColors];

@@ -85,10 +85,10 @@ uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 2
 
 // Perturbs each sample (red and green by -15..15, blue by -31..31) before it
 // is cut to its bin, so that smooth colours come out as a mix of bins.
-uint8_t QuantisePixel(const CvScalar& bgr) {
-    const uint8_t red = Clamp(static_cast<int>(bgr.val[2]) + DitherRandom() % 31 - 15);
-    const uint8_t green = Clamp(static_cast<int>(bgr.val[1]) + DitherRandom() % 31 - 15);
-    const uint8_t blue = Clamp(static_cast<int>(bgr.val[0]) + DitherRandom() % 63 - 31);
+uint8_t QuantisePixel(const CvScalar& bgr, DitherRandomState& random) {
+    const uint8_t red = Clamp(static_cast<int>(bgr.val[2]) + DitherRandom(random) % 31 - 15);
+    const uint8_t green = Clamp(static_cast<int>(bgr.val[1]) + DitherRandom(random) % 31 - 15);
+    const uint8_t blue = Clamp(static_cast<int>(bgr.val[0]) + DitherRandom(random) % 63 - 31);
     return static_cast<uint8_t>((red & 0xE0) | ((green & 0xE0) >> 3) | (blue >> 6));
 }
 
@@ -97,8 +97,9 @@ void QuantiseColorRows(const IplImage& image, uint8_t* indices) {
     // interest would make the element accessor refuse pixels outside it.
     IplImage whole = image;
     whole.roi = nullptr;
+    DitherRandomState& random = ThreadDitherRandom();
     for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) *indices++ = QuantisePixel(cvGet2D(&whole, y, x));
+        for (int x = 0; x < image.width; ++x) *indices++ = QuantisePixel(cvGet2D(&whole, y, x), random);
 }
 
 bool Writable(const IplImage* image) {

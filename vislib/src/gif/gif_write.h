@@ -11,7 +11,8 @@ namespace vislib {
 // from DitherRandom, three draws per pixel). Returns 1 when the whole file was
 // written and closed; 0 for another depth, no pixels, a side above 65535, or
 // a file that cannot be opened, written or closed (the first three create no
-// file). Never raises an error. Not re-entrant: one call at a time.
+// file). Never raises an error. Threads may save at the same time: each has
+// its own string tree, bit packer and generator.
 int SaveGif(const char* path, const IplImage* image);
 
 }  // namespace vislib
