@@ -1,6 +1,8 @@
 // Capture from a camera. The capture owns a hidden capture window from open
 // to release; while it exists, the property call opens the device's dialogs.
 // A release while a dialog runs closes the dialog and cuts it off the device.
+// The frame that proves at open that the camera answers is the first one
+// handed out: opening uses up no frame.
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +24,8 @@ constexpr int kCaptureWindowHeight = 240;  // pixels
 constexpr int kFirstCameraThatAnswers = -1;
 constexpr int kDomainSize = 100;
 
+constexpr int kLargestDimension = 16384;  // pixels; V4L2 sizes are far below
+
 class CameraCapture final : public CvCapture {
 public:
     explicit CameraCapture(std::unique_ptr<CameraDevice> device);
@@ -37,10 +41,15 @@ public:
     QWidget* Window() override { return window_.data(); }
 
 private:
+    int RequestSize(int propertyId, double value);
+
     std::unique_ptr<CameraDevice> device_;
     QPointer<QWidget> window_;  // becomes null should anyone destroy the window first
     std::vector<DialogLink*> openDialogs_;  // of the property calls running, innermost last
     BottomUpFrame frame_;
+    FrameSize wantedSize_;           // the size asked for so far, width and height apart
+    bool firstFrameWaiting_ = false;  // the device holds the frame grabbed at open
+    bool framesHandedOut_ = false;    // a grab has taken a frame
     bool grabbed_ = false;
     bool flippedCurrent_ = false;  // frame_ is the grabbed frame
 };
@@ -57,11 +66,17 @@ CameraCapture::~CameraCapture() {
     delete window_.data();
 }
 
-bool CameraCapture::DeliversAFrame() { return Grab() && Retrieve(); }
+bool CameraCapture::DeliversAFrame() {
+    firstFrameWaiting_ = device_->Grab();
+    wantedSize_ = device_->CurrentFormat().size;
+    return firstFrameWaiting_;
+}
 
 bool CameraCapture::Grab() {
     flippedCurrent_ = false;
-    grabbed_ = device_->Grab();
+    framesHandedOut_ = true;
+    grabbed_ = firstFrameWaiting_ || device_->Grab();
+    firstFrameWaiting_ = false;
     return grabbed_;
 }
 
@@ -79,6 +94,7 @@ double CameraCapture::Property(int propertyId) {
     case CV_CAP_PROP_FRAME_WIDTH: return format.size.width;
     case CV_CAP_PROP_FRAME_HEIGHT: return format.size.height;
     case CV_CAP_PROP_FOURCC: return format.fourcc;
+    case CV_CAP_PROP_FPS: return device_->FramesPerSecond();
     default: return 0;
     }
 }
@@ -93,18 +109,32 @@ bool DialogFor(int propertyId, CameraDialog& dialog) {
     }
 }
 
-// The value is not used: the dialog asks the user. A link cut by a release
-// means this capture is gone: nothing of it is touched on the way out.
-int CameraCapture::SetProperty(int propertyId, double) {
+// Before the first frame, width and height ask the device for that size
+// (it takes the nearest it offers); the other dimension stays as asked
+// before. The dialogs take no value: they ask the user. A link cut by a
+// release means this capture is gone: nothing of it is touched on the way out.
+int CameraCapture::SetProperty(int propertyId, double value) {
+    if (propertyId == CV_CAP_PROP_FRAME_WIDTH || propertyId == CV_CAP_PROP_FRAME_HEIGHT)
+        return RequestSize(propertyId, value);
     CameraDialog dialog;
     if (!DialogFor(propertyId, dialog) || !window_) return 0;
     grabbed_ = false;  // a new format may replace the stream under the frame
+    firstFrameWaiting_ = false;
     DialogLink link(*device_);
     openDialogs_.push_back(&link);
     const int result = RunCameraDialog(dialog, link);
     if (!link.Device()) return result;
     openDialogs_.erase(std::find(openDialogs_.begin(), openDialogs_.end(), &link));
     return result;
+}
+
+int CameraCapture::RequestSize(int propertyId, double value) {
+    if (framesHandedOut_ || !(value >= 1 && value <= kLargestDimension)) return 0;
+    (propertyId == CV_CAP_PROP_FRAME_WIDTH ? wantedSize_.width : wantedSize_.height) = int(value);
+    const StreamFormat current = device_->CurrentFormat();
+    if (current.size == wantedSize_) return 1;
+    firstFrameWaiting_ = false;  // the stream restarts: that frame has the old size
+    return device_->ApplyFormat({current.fourcc, wantedSize_}) ? 1 : 0;
 }
 
 // n, or the video-device domain plus n: camera n. Anything else is none.
@@ -129,7 +159,7 @@ CvCapture* OpenCameraCapture(std::unique_ptr<CameraDevice> device) {
 extern "C" CvCapture* cvCreateCameraCapture(int index) {
     using namespace vislib;
     if (index == kFirstCameraThatAnswers) {
-        for (int number : VideoDeviceNumbers())
+        for (int number = 0; number < kDomainSize; ++number)
             if (CvCapture* capture = OpenCameraCapture(OpenV4l2Camera(number))) return capture;
         return nullptr;
     }

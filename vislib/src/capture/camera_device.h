@@ -56,24 +56,24 @@ public:
 
     virtual std::vector<PixelFormat> PixelFormats() = 0;
     virtual StreamFormat CurrentFormat() = 0;
-    // Reopens the stream at the format; false (the stream as it was) when the
-    // device refuses it.
+    // Restarts the stream at the format, or at the nearest size the device
+    // offers in it; false (the stream as it was) when the device refuses.
     virtual bool ApplyFormat(const StreamFormat& format) = 0;
+    // The device's frame rate; 0 when it does not say.
+    virtual double FramesPerSecond() = 0;
 
     virtual std::vector<CameraControl> Controls() = 0;
     virtual bool SetControl(uint32_t id, int value) = 0;
 
-    // Takes the next frame from the stream; false when none comes.
+    // Waits for the next frame of the stream, at the device's pace; false
+    // when none comes (the device is gone or stalls).
     virtual bool Grab() = 0;
     // The grabbed frame as top-down 8-bit BGR.
     virtual bool Retrieve(cv::Mat& topDownBgr) = 0;
 };
 
-// /dev/video<number> when it is a V4L2 capture device whose stream opens;
-// null otherwise.
+// /dev/video<number> streaming, when it is a V4L2 capture device in a
+// format the library converts and its stream starts; null otherwise.
 std::unique_ptr<CameraDevice> OpenV4l2Camera(int number);
-
-// The numbers of the /dev/video* nodes present, lowest first.
-std::vector<int> VideoDeviceNumbers();
 
 }  // namespace vislib

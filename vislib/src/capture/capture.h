@@ -2,6 +2,7 @@
 // for cameras, sharing the bottom-up frame they hand out.
 #pragma once
 
+#include "capture/capture_entry.h"
 #include "vislib.h"
 
 #include <opencv2/core.hpp>
@@ -15,9 +16,13 @@ class CameraDevice;
 }
 
 // The opaque handle of the C interface. Each kind answers grab, retrieve and
-// the property calls its own way.
+// the property calls its own way. Every capture counts as the library's own
+// while it lives (see foreign_handles.h).
 struct CvCapture {
-    virtual ~CvCapture() = default;
+    CvCapture();
+    virtual ~CvCapture();
+    CvCapture(const CvCapture&) = delete;
+    CvCapture& operator=(const CvCapture&) = delete;
     virtual bool Grab() = 0;
     // The frame grabbed last, or null when there is none.
     virtual IplImage* Retrieve() = 0;

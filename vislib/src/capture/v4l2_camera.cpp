@@ -1,20 +1,18 @@
-// The V4L2 camera: frames through OpenCV's V4L2 back end, the lists of
-// formats and controls through the device's own ioctls on a second handle
-// (V4L2 lets any number of handles query and set controls; only the stream
-// belongs to one).
-#include <fcntl.h>
+// The V4L2 camera: the library streams from the device node itself
+// (memory-mapped buffers at the device's own rate, frames waited for with
+// poll) and converts each frame to BGR. OpenCV's capture functions are
+// never used for cameras: their names are this library's own.
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <opencv2/videoio.hpp>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <string>
 
 #include "capture/camera_device.h"
+#include "capture/v4l2_controls.h"
+#include "capture/v4l2_conversion.h"
+#include "capture/v4l2_file.h"
+#include "capture/v4l2_stream.h"
 
 namespace vislib {
 namespace {
@@ -23,28 +21,10 @@ namespace {
 const FrameSize kCommonSizes[] = {{160, 120}, {320, 240}, {640, 480}, {800, 600},
                                   {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}};
 
-// A file descriptor closed with its holder.
-class DeviceHandle {
-public:
-    explicit DeviceHandle(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK)) {}
-    ~DeviceHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DeviceHandle(const DeviceHandle&) = delete;
-    DeviceHandle& operator=(const DeviceHandle&) = delete;
-    bool IsOpen() const { return fd_ >= 0; }
-
-    // The ioctl, retried when a signal interrupts it.
-    bool Query(unsigned long request, void* argument) const {
-        int result;
-        do result = ::ioctl(fd_, request, argument);
-        while (result < 0 && errno == EINTR);
-        return result == 0;
-    }
-
-private:
-    int fd_;
-};
+// How long a frame may take before the camera counts as stalled: long
+// enough for the slowest rate a webcam offers, short enough not to hang.
+constexpr int kMinFrameWaitMs = 2000;
+constexpr int kFrameWaitIntervals = 5;
 
 std::string DevicePath(int number) { return "/dev/video" + std::to_string(number); }
 
@@ -53,189 +33,163 @@ std::string FixedString(const unsigned char* text, size_t capacity) {
     return std::string(chars, strnlen(chars, capacity));
 }
 
-bool IsCaptureDevice(const DeviceHandle& handle) {
+bool IsCaptureDevice(const V4l2File& file) {
     v4l2_capability capability{};
-    if (!handle.Query(VIDIOC_QUERYCAP, &capability)) return false;
+    if (!file.Query(VIDIOC_QUERYCAP, &capability)) return false;
     const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
                                                                             : capability.capabilities;
     return (caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING);
 }
 
-std::vector<FrameSize> FrameSizes(const DeviceHandle& handle, uint32_t fourcc) {
+bool Fits(int value, uint32_t low, uint32_t high, uint32_t step) {
+    return value >= int(low) && value <= int(high) && (step <= 1 || (uint32_t(value) - low) % step == 0);
+}
+
+std::vector<FrameSize> FrameSizes(const V4l2File& file, uint32_t fourcc) {
     std::vector<FrameSize> sizes;
     v4l2_frmsizeenum entry{};
     entry.pixel_format = fourcc;
-    for (entry.index = 0; handle.Query(VIDIOC_ENUM_FRAMESIZES, &entry); ++entry.index) {
+    for (entry.index = 0; file.Query(VIDIOC_ENUM_FRAMESIZES, &entry); ++entry.index) {
         if (entry.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
             sizes.push_back({int(entry.discrete.width), int(entry.discrete.height)});
             continue;
         }
         // Stepwise or continuous: one entry describes the whole range.
         const v4l2_frmsize_stepwise& range = entry.stepwise;
-        for (const FrameSize& size : kCommonSizes) {
-            const auto fits = [](int value, uint32_t low, uint32_t high, uint32_t step) {
-                return value >= int(low) && value <= int(high) &&
-                       (step <= 1 || (uint32_t(value) - low) % step == 0);
-            };
-            if (fits(size.width, range.min_width, range.max_width, range.step_width) &&
-                fits(size.height, range.min_height, range.max_height, range.step_height))
+        for (const FrameSize& size : kCommonSizes)
+            if (Fits(size.width, range.min_width, range.max_width, range.step_width) &&
+                Fits(size.height, range.min_height, range.max_height, range.step_height))
                 sizes.push_back(size);
-        }
         sizes.push_back({int(range.max_width), int(range.max_height)});
         break;
     }
     return sizes;
 }
 
-ControlGroup GroupOf(uint32_t id) {
-    const uint32_t controlClass = V4L2_CTRL_ID2CLASS(id);
-    return controlClass == V4L2_CTRL_CLASS_JPEG || controlClass == V4L2_CTRL_CLASS_CODEC
-               ? ControlGroup::kCompression
-               : ControlGroup::kSource;
-}
-
-bool KindOf(uint32_t type, ControlKind& kind) {
-    switch (type) {
-    case V4L2_CTRL_TYPE_INTEGER: kind = ControlKind::kInteger; return true;
-    case V4L2_CTRL_TYPE_BOOLEAN: kind = ControlKind::kBoolean; return true;
-    case V4L2_CTRL_TYPE_MENU:
-    case V4L2_CTRL_TYPE_INTEGER_MENU: kind = ControlKind::kMenu; return true;
-    case V4L2_CTRL_TYPE_BUTTON: kind = ControlKind::kButton; return true;
-    default: return false;  // 64-bit, string and compound controls are not offered
-    }
-}
-
 class V4l2Camera final : public CameraDevice {
 public:
-    explicit V4l2Camera(int number) : number_(number), handle_(DevicePath(number)) {}
+    V4l2Camera() : stream_(file_) {}
 
-    bool Open() {
-        if (!handle_.IsOpen() || !IsCaptureDevice(handle_)) return false;
-        return stream_.open(number_, cv::CAP_V4L2);
-    }
+    bool Open(int number);
 
-    std::vector<PixelFormat> PixelFormats() override {
-        std::vector<PixelFormat> formats;
-        v4l2_fmtdesc entry{};
-        entry.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        for (entry.index = 0; handle_.Query(VIDIOC_ENUM_FMT, &entry); ++entry.index)
-            formats.push_back({entry.pixelformat, FixedString(entry.description, sizeof entry.description),
-                               FrameSizes(handle_, entry.pixelformat)});
-        return formats;
-    }
-
-    StreamFormat CurrentFormat() override {
-        v4l2_format format{};
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (!handle_.Query(VIDIOC_G_FMT, &format)) return {};
-        return {format.fmt.pix.pixelformat, {int(format.fmt.pix.width), int(format.fmt.pix.height)}};
-    }
-
-    bool ApplyFormat(const StreamFormat& format) override {
-        const StreamFormat previous = CurrentFormat();
-        if (OpenAt(format)) return true;
-        OpenAt(previous);
-        return false;
-    }
-
-    std::vector<CameraControl> Controls() override {
-        std::vector<CameraControl> controls;
-        v4l2_queryctrl query{};
-        query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-        while (handle_.Query(VIDIOC_QUERYCTRL, &query)) {
-            CameraControl control;
-            if (!(query.flags & V4L2_CTRL_FLAG_DISABLED) && KindOf(query.type, control.kind)) {
-                control.id = query.id;
-                control.name = FixedString(query.name, sizeof query.name);
-                control.group = GroupOf(query.id);
-                control.minimum = query.minimum;
-                control.maximum = query.maximum;
-                control.step = std::max(1, query.step);
-                control.defaultValue = query.default_value;
-                control.readOnly = query.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED);
-                if (control.kind == ControlKind::kMenu) control.menuItems = MenuItems(query);
-                if (control.kind != ControlKind::kButton) control.value = Value(query.id);
-                controls.push_back(std::move(control));
-            }
-            query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
-        }
-        return controls;
-    }
-
-    bool SetControl(uint32_t id, int value) override {
-        v4l2_ext_control control{};
-        control.id = id;
-        control.value = value;
-        v4l2_ext_controls list{};
-        list.which = V4L2_CTRL_WHICH_CUR_VAL;
-        list.count = 1;
-        list.controls = &control;
-        return handle_.Query(VIDIOC_S_EXT_CTRLS, &list);
-    }
-
-    bool Grab() override { return stream_.grab(); }
-    bool Retrieve(cv::Mat& topDownBgr) override { return stream_.retrieve(topDownBgr); }
+    std::vector<PixelFormat> PixelFormats() override;
+    StreamFormat CurrentFormat() override { return format_; }
+    bool ApplyFormat(const StreamFormat& format) override;
+    double FramesPerSecond() override;
+    std::vector<CameraControl> Controls() override { return ListV4l2Controls(file_); }
+    bool SetControl(uint32_t id, int value) override { return SetV4l2Control(file_, id, value); }
+    bool Grab() override { return stream_.Next(frameWaitMs_); }
+    bool Retrieve(cv::Mat& topDownBgr) override;
 
 private:
-    bool OpenAt(const StreamFormat& format) {
-        stream_.release();
-        return stream_.open(number_, cv::CAP_V4L2,
-                            {cv::CAP_PROP_FOURCC, int(format.fourcc), cv::CAP_PROP_FRAME_WIDTH,
-                             format.size.width, cv::CAP_PROP_FRAME_HEIGHT, format.size.height}) &&
-               CurrentFormat() == format;
-    }
+    bool ReadFormat();
+    bool SetFormat(const StreamFormat& format);
+    bool ChooseConvertibleFormat();
+    int FrameWaitMs();
 
-    int Value(uint32_t id) const {
-        v4l2_ext_control control{};
-        control.id = id;
-        v4l2_ext_controls list{};
-        list.which = V4L2_CTRL_WHICH_CUR_VAL;
-        list.count = 1;
-        list.controls = &control;
-        return handle_.Query(VIDIOC_G_EXT_CTRLS, &list) ? control.value : 0;
-    }
-
-    std::vector<std::string> MenuItems(const v4l2_queryctrl& query) const {
-        std::vector<std::string> items;
-        for (int index = query.minimum; index <= query.maximum; ++index) {
-            v4l2_querymenu item{};
-            item.id = query.id;
-            item.index = uint32_t(index);
-            if (!handle_.Query(VIDIOC_QUERYMENU, &item)) {
-                items.emplace_back();  // a gap in the menu
-            } else if (query.type == V4L2_CTRL_TYPE_INTEGER_MENU) {
-                items.push_back(std::to_string(item.value));
-            } else {
-                items.push_back(FixedString(item.name, sizeof item.name));
-            }
-        }
-        return items;
-    }
-
-    int number_;
-    DeviceHandle handle_;
-    cv::VideoCapture stream_;
+    V4l2File file_;
+    V4l2Stream stream_;
+    StreamFormat format_;
+    size_t bytesPerLine_ = 0;
+    int frameWaitMs_ = kMinFrameWaitMs;
 };
+
+// A camera answers when it is a capture device in a format this library
+// converts and its stream starts (a camera another program streams from
+// refuses the buffers).
+bool V4l2Camera::Open(int number) {
+    if (!file_.Open(DevicePath(number)) || !IsCaptureDevice(file_)) return false;
+    if (!ReadFormat() || !ChooseConvertibleFormat()) return false;
+    frameWaitMs_ = FrameWaitMs();
+    return stream_.Start();
+}
+
+bool V4l2Camera::ReadFormat() {
+    v4l2_format format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (!file_.Query(VIDIOC_G_FMT, &format)) return false;
+    format_ = {format.fmt.pix.pixelformat, {int(format.fmt.pix.width), int(format.fmt.pix.height)}};
+    bytesPerLine_ = format.fmt.pix.bytesperline;
+    return true;
+}
+
+// The device answers with what it takes: the same format at the nearest
+// size it offers, or another format.
+bool V4l2Camera::SetFormat(const StreamFormat& wanted) {
+    v4l2_format format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    format.fmt.pix.pixelformat = wanted.fourcc;
+    format.fmt.pix.width = uint32_t(wanted.size.width);
+    format.fmt.pix.height = uint32_t(wanted.size.height);
+    format.fmt.pix.field = V4L2_FIELD_ANY;
+    if (!file_.Query(VIDIOC_S_FMT, &format)) return false;
+    format_ = {format.fmt.pix.pixelformat, {int(format.fmt.pix.width), int(format.fmt.pix.height)}};
+    bytesPerLine_ = format.fmt.pix.bytesperline;
+    return true;
+}
+
+// The device's current format when this library converts it, else the
+// first convertible one it lists, at the size it has now.
+bool V4l2Camera::ChooseConvertibleFormat() {
+    if (CanConvert(format_.fourcc)) return true;
+    v4l2_fmtdesc entry{};
+    entry.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    for (entry.index = 0; file_.Query(VIDIOC_ENUM_FMT, &entry); ++entry.index)
+        if (CanConvert(entry.pixelformat)) return SetFormat({entry.pixelformat, format_.size}) && CanConvert(format_.fourcc);
+    return false;
+}
+
+// Only the formats this library converts are offered.
+std::vector<PixelFormat> V4l2Camera::PixelFormats() {
+    std::vector<PixelFormat> formats;
+    v4l2_fmtdesc entry{};
+    entry.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    for (entry.index = 0; file_.Query(VIDIOC_ENUM_FMT, &entry); ++entry.index)
+        if (CanConvert(entry.pixelformat))
+            formats.push_back({entry.pixelformat, FixedString(entry.description, sizeof entry.description),
+                               FrameSizes(file_, entry.pixelformat)});
+    return formats;
+}
+
+// The stream stops while the format changes (a device takes no new format
+// over allocated buffers) and starts again at what the device took; when it
+// takes nothing this library converts, the previous format comes back.
+bool V4l2Camera::ApplyFormat(const StreamFormat& format) {
+    const StreamFormat previous = format_;
+    stream_.Stop();
+    if (SetFormat(format) && CanConvert(format_.fourcc) && stream_.Start()) return true;
+    stream_.Stop();
+    SetFormat(previous);
+    stream_.Start();
+    return false;
+}
+
+double V4l2Camera::FramesPerSecond() {
+    v4l2_streamparm parameters{};
+    parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (!file_.Query(VIDIOC_G_PARM, &parameters)) return 0;
+    const v4l2_fract interval = parameters.parm.capture.timeperframe;
+    if (!(parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME) || interval.numerator == 0) return 0;
+    return double(interval.denominator) / interval.numerator;
+}
+
+int V4l2Camera::FrameWaitMs() {
+    const double rate = FramesPerSecond();
+    return rate > 0 ? std::max(kMinFrameWaitMs, int(kFrameWaitIntervals * 1000 / rate)) : kMinFrameWaitMs;
+}
+
+bool V4l2Camera::Retrieve(cv::Mat& topDownBgr) {
+    const FrameLayout layout{format_.fourcc, format_.size.width, format_.size.height, bytesPerLine_};
+    return ConvertToBgr(stream_.Frame(), stream_.FrameBytes(), layout, topDownBgr);
+}
 
 }  // namespace
 
 std::unique_ptr<CameraDevice> OpenV4l2Camera(int number) {
-    auto camera = std::make_unique<V4l2Camera>(number);
-    if (!camera->Open()) return nullptr;
+    if (number < 0) return nullptr;
+    auto camera = std::make_unique<V4l2Camera>();
+    if (!camera->Open(number)) return nullptr;
     return camera;
-}
-
-std::vector<int> VideoDeviceNumbers() {
-    std::vector<int> numbers;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() <= 5 || name.size() > 11 || name.rfind("video", 0) != 0) continue;
-        if (name.find_first_not_of("0123456789", 5) != std::string::npos) continue;
-        numbers.push_back(std::stoi(name.substr(5)));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
 }
 
 }  // namespace vislib

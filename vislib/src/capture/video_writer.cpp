@@ -1,12 +1,20 @@
 // Video writing through OpenCV's FFmpeg back end. The prompt and default
-// codecs both mean Motion JPEG, which every AVI reader here decodes.
+// codecs both mean Motion JPEG, which every AVI reader here decodes. A
+// writer that is not the library's own (one of videoio's legacy writers)
+// goes on to videoio's function of the same name.
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "capture/foreign_handles.h"
 #include "vislib.h"
 
 struct CvVideoWriter {
+    CvVideoWriter() { vislib::AdoptHandle(this); }
+    ~CvVideoWriter() { vislib::ForgetHandle(this); }
+    CvVideoWriter(const CvVideoWriter&) = delete;
+    CvVideoWriter& operator=(const CvVideoWriter&) = delete;
+
     cv::VideoWriter video;
     cv::Size frameSize;  // pixels; every frame must have it
     int channels = 3;    // what the writer takes: 3, or 1 when opened for grey
@@ -66,6 +74,10 @@ CvVideoWriter* cvCreateVideoWriter(const char* filename, int fourcc, double fps,
 }
 
 int cvWriteFrame(CvVideoWriter* writer, const IplImage* image) {
+    if (writer && !vislib::IsOwnHandle(writer)) {
+        static auto* const next = vislib::NextDefinitionOf("cvWriteFrame", &cvWriteFrame);
+        return next ? next(writer, image) : 0;
+    }
     if (!writer || !image) return 0;
     const cv::Mat frame = vislib::UprightFrame(*writer, image);
     if (frame.empty()) return 0;
@@ -75,6 +87,11 @@ int cvWriteFrame(CvVideoWriter* writer, const IplImage* image) {
 
 void cvReleaseVideoWriter(CvVideoWriter** writer) {
     if (!writer) return;
+    if (*writer && !vislib::IsOwnHandle(*writer)) {
+        static auto* const next = vislib::NextDefinitionOf("cvReleaseVideoWriter", &cvReleaseVideoWriter);
+        if (next) next(writer);
+        return;
+    }
     delete *writer;  // the back end finishes the file as it closes
     *writer = nullptr;
 }

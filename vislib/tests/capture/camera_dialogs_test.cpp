@@ -1,5 +1,7 @@
 // The camera capture's dialogs, driven as a user would on Qt's offscreen
-// platform over a fake device; the real camera when the machine has one.
+// platform: over a fake device for what a webcam may or may not offer, and
+// over the emulated webcam for the whole way to the device and back into
+// the frames.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 
 #include "capture/camera_device.h"
 #include "capture/capture.h"
+#include "emulated_camera.h"
 #include "fake_camera_device.h"
 #include "test_support.h"
 #include "vislib.h"
@@ -264,7 +267,7 @@ TEST_F(CameraDialogs, DisplayDialogOfAWebcamSaysThereIsNothingToSet) {
 
 TEST_F(CameraDialogs, OtherIdentifiersChangeNothing) {
     Open(Webcam());
-    for (int id : {CV_CAP_PROP_POS_MSEC, CV_CAP_PROP_FRAME_WIDTH, CV_CAP_PROP_BRIGHTNESS, CV_CAP_PROP_MODE,
+    for (int id : {CV_CAP_PROP_POS_MSEC, CV_CAP_PROP_FPS, CV_CAP_PROP_BRIGHTNESS, CV_CAP_PROP_MODE,
                    CV_CAP_PROP_CONVERT_RGB, 19, -1, 1000}) {
         QString shown;
         EXPECT_EQ(Dialog(id, [](QDialog& dialog) { dialog.reject(); }, &shown), 0) << "id " << id;
@@ -354,21 +357,105 @@ TEST(CameraCaptureOverDevice, GivesNullWhenTheDeviceDeliversNoFrame) {
     EXPECT_EQ(OpenCameraCapture(nullptr), nullptr);
 }
 
-// The same dialogs against the machine's own camera, when it has one.
-TEST(RealCamera, EachDialogRunsAndReturnsNonZero) {
-    CvCapture* capture = cvCreateCameraCapture(-1);
-    if (!capture) GTEST_SKIP() << "no camera on this machine";
-    for (int id : {CV_CAP_PROP_DIALOG_FORMAT, CV_CAP_PROP_DIALOG_SOURCE, CV_CAP_PROP_DIALOG_COMPRESSION,
-                   CV_CAP_PROP_DIALOG_DISPLAY}) {
-        QString shown;
-        const int result = DrivingDialog([&] { return cvSetCaptureProperty(capture, id, 0); },
-                                         [](QDialog& dialog) { dialog.accept(); }, &shown);
-        EXPECT_NE(result, 0) << "id " << id;
-        EXPECT_FALSE(shown.isEmpty()) << "id " << id;
-        EXPECT_NE(cvQueryFrame(capture), nullptr) << "frames after dialog " << id;
+// ---- Over the emulated webcam ---------------------------------------------------
+
+class EmulatedCameraDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        capture_ = cvCreateCameraCapture(0);
+        ASSERT_NE(capture_, nullptr);
     }
-    EXPECT_EQ(cvSetCaptureProperty(capture, CV_CAP_PROP_FRAME_WIDTH, 0), 0);
-    cvReleaseCapture(&capture);
+    void TearDown() override { cvReleaseCapture(&capture_); }
+    int Dialog(int propertyId, const std::function<void(QDialog&)>& drive, QString* shown = nullptr) {
+        return DrivingDialog([&] { return cvSetCaptureProperty(capture_, propertyId, 0); }, drive, shown);
+    }
+    // The brightness the next frame shows.
+    int FrameBrightness() { return ReadFrame(cvQueryFrame(capture_)).brightness; }
+
+    EmulatedCameras cameras_;
+    CvCapture* capture_ = nullptr;
+};
+
+TEST_F(EmulatedCameraDialogs, SourceDialogShowsTheDevicesControlsAndChangesReachTheFrames) {
+    ASSERT_NEAR(FrameBrightness(), 128, 10);
+    EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_SOURCE, [this](QDialog& dialog) {
+        for (const char* name : {"Contrast", "Saturation", "Gain"}) EXPECT_NE(dialog.findChild<QSlider*>(name), nullptr) << name;
+        auto* whiteBalance = dialog.findChild<QCheckBox*>("White Balance, Automatic");
+        ASSERT_NE(whiteBalance, nullptr);
+        EXPECT_TRUE(whiteBalance->isChecked());
+        auto* powerLine = dialog.findChild<QComboBox*>("Power Line Frequency");
+        ASSERT_NE(powerLine, nullptr);
+        EXPECT_EQ(Items(powerLine), QStringList({"Disabled", "50 Hz", "60 Hz"}));
+        auto* brightness = dialog.findChild<QSlider*>("Brightness");
+        ASSERT_NE(brightness, nullptr);
+        EXPECT_EQ(brightness->maximum(), 255);
+        EXPECT_EQ(brightness->value(), 128);
+        brightness->setValue(200);
+        EXPECT_NEAR(FrameBrightness(), 200, 10) << "live, while the dialog is open";
+        dialog.accept();
+    }), 0);
+    EXPECT_NEAR(FrameBrightness(), 200, 10);
+    // The next dialog shows the value the device now has; Cancel puts it back.
+    EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_SOURCE, [this](QDialog& dialog) {
+        auto* brightness = dialog.findChild<QSlider*>("Brightness");
+        EXPECT_EQ(brightness->value(), 200);
+        brightness->setValue(40);
+        EXPECT_NEAR(FrameBrightness(), 40, 10);
+        dialog.findChild<QCheckBox*>("White Balance, Automatic")->setChecked(false);
+        dialog.reject();
+    }), 0);
+    EXPECT_NEAR(FrameBrightness(), 200, 10);
+    EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_SOURCE, [](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("White Balance, Automatic")->isChecked());
+        dialog.findChild<QSlider*>("Brightness")->setValue(128);
+        dialog.accept();
+    }), 0);
+    EXPECT_NEAR(FrameBrightness(), 128, 10);
+}
+
+TEST_F(EmulatedCameraDialogs, FormatDialogOffersTheDevicesFormatsAndTheStreamFollows) {
+    EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_FORMAT, [](QDialog& dialog) {
+        auto* format = dialog.findChild<QComboBox*>("pixelFormat");
+        auto* size = dialog.findChild<QComboBox*>("frameSize");
+        ASSERT_TRUE(format && size);
+        EXPECT_EQ(Items(format), QStringList({"YUYV 4:2:2 (YUYV)", "Motion-JPEG (MJPG)"}));
+        EXPECT_EQ(size->currentText(), "640 x 480");
+        format->setCurrentIndex(1);
+        EXPECT_EQ(Items(size), QStringList({"640 x 480", "320 x 240", "160 x 120", "1280 x 720"}));
+        size->setCurrentIndex(1);
+        dialog.accept();
+    }), 0);
+    EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FOURCC), double(CV_FOURCC('M', 'J', 'P', 'G')));
+    IplImage* frame = cvQueryFrame(capture_);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 240);
+    const v4l2_device::PatternReading reading = ReadFrame(frame);
+    EXPECT_TRUE(reading.upright);
+    EXPECT_EQ(reading.frameNumber, 0) << "the stream started again at the new format";
+
+    EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_FORMAT, [](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("pixelFormat")->setCurrentIndex(0);
+        dialog.reject();
+    }), 0);
+    EXPECT_EQ(cvQueryFrame(capture_)->width, 320) << "Cancel changes nothing";
+}
+
+TEST_F(EmulatedCameraDialogs, CompressionAndDisplayDialogsSayAWebcamHasNothingThere) {
+    const struct {
+        int propertyId;
+        const char* statement;
+    } rows[] = {{CV_CAP_PROP_DIALOG_COMPRESSION, "This device offers no compression settings."},
+                {CV_CAP_PROP_DIALOG_DISPLAY, "This capture offers no display settings."}};
+    for (const auto& row : rows) {
+        QString statement;
+        EXPECT_NE(Dialog(row.propertyId, [&](QDialog& dialog) {
+            statement = Statement(dialog);
+            dialog.accept();
+        }), 0);
+        EXPECT_EQ(statement, row.statement);
+        EXPECT_NE(cvQueryFrame(capture_), nullptr) << "frames go on after the dialog";
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct FakeCameraState {
     std::vector<CameraControl> controls;
     bool deliversFrames = true;
     cv::Vec3b colour{10, 20, 200};  // BGR of every frame
+    double framesPerSecond = 30;
 
     std::vector<StreamFormat> appliedFormats;
     std::vector<std::pair<uint32_t, int>> controlChanges;  // in order
@@ -45,6 +46,7 @@ public:
         state_->current = format;
         return true;
     }
+    double FramesPerSecond() override { return state_->framesPerSecond; }
     std::vector<CameraControl> Controls() override { return state_->controls; }
     bool SetControl(uint32_t id, int value) override {
         state_->controlChanges.emplace_back(id, value);

@@ -1,0 +1,223 @@
+// Camera capture through the C interface over the emulated webcam: which
+// index opens which camera, the frames (upright once flipped, in order, none
+// lost at open, paced by the device), sizes asked for, the properties, a
+// second streamer, reopening and unplugging; and the V4L2 camera's two
+// pixel formats at the device edge.
+#include <linux/videodev2.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "capture/camera_device.h"
+#include "emulated_camera.h"
+
+namespace vislib::test {
+namespace {
+
+constexpr double kYuyv = double(V4L2_PIX_FMT_YUYV);
+
+struct Opened {
+    int width, height;
+};
+
+Opened SizeOf(CvCapture* capture) {
+    return {int(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_WIDTH)),
+            int(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_HEIGHT))};
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class CameraCapture : public ::testing::Test {
+protected:
+    void TearDown() override { cvReleaseCapture(&capture_); }
+
+    EmulatedCameras cameras_;
+    CvCapture* capture_ = nullptr;
+};
+
+TEST_F(CameraCapture, EachIndexOpensItsCamera) {
+    const struct {
+        int index;
+        int width;  // 0: no camera
+    } rows[] = {{0, 640}, {-1, 640}, {1, 320}, {CV_CAP_V4L2, 640}, {CV_CAP_V4L2 + 1, 320},
+                {2, 0},   {99, 0},   {CV_CAP_V4L2 + 2, 0}, {-2, 0}, {100, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("index " + std::to_string(row.index));
+        CvCapture* capture = cvCreateCameraCapture(row.index);
+        if (row.width == 0) {
+            EXPECT_EQ(capture, nullptr);
+            continue;
+        }
+        ASSERT_NE(capture, nullptr);
+        EXPECT_EQ(SizeOf(capture).width, row.width);
+        cvReleaseCapture(&capture);
+    }
+}
+
+TEST_F(CameraCapture, TheFirstCameraThatAnswersSkipsAbsentAndBusyOnes) {
+    EmulatedCameras::Present("1");
+    EXPECT_EQ(cvCreateCameraCapture(0), nullptr);
+    capture_ = cvCreateCameraCapture(-1);
+    ASSERT_NE(capture_, nullptr);
+    EXPECT_EQ(SizeOf(capture_).width, 320) << "the second camera";
+    cvReleaseCapture(&capture_);
+
+    EmulatedCameras::Present("0,1");
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    EXPECT_EQ(cvCreateCameraCapture(0), nullptr) << "camera 0 streams to the first capture";
+    CvCapture* second = cvCreateCameraCapture(-1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(SizeOf(second).width, 320);
+    EXPECT_NE(cvQueryFrame(capture_), nullptr);
+    EXPECT_NE(cvQueryFrame(second), nullptr);
+    cvReleaseCapture(&second);
+
+    EmulatedCameras::Present("");
+    EXPECT_EQ(cvCreateCameraCapture(-1), nullptr);
+}
+
+TEST_F(CameraCapture, FramesComeFromTheFirstInOrderBottomUpAndUpright) {
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FRAME_WIDTH), 640);
+    EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FRAME_HEIGHT), 480);
+    EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FPS), 30);
+    EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FOURCC), kYuyv);
+    EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_BRIGHTNESS), 0) << "unknown reads 0";
+    for (int number = 0; number < 10; ++number) {
+        IplImage* frame = cvQueryFrame(capture_);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->origin, IPL_ORIGIN_BL);
+        EXPECT_EQ(frame->width, 640);
+        const v4l2_device::PatternReading reading = ReadFrame(frame);
+        EXPECT_TRUE(reading.upright) << "frame " << number;
+        EXPECT_EQ(reading.frameNumber, number) << "none lost at open, none skipped";
+    }
+    ASSERT_EQ(cvGrabFrame(capture_), 1);
+    IplImage* retrieved = cvRetrieveFrame(capture_);
+    EXPECT_EQ(ReadFrame(retrieved).frameNumber, 10);
+    EXPECT_EQ(cvRetrieveFrame(capture_), retrieved) << "retrieved again, the same frame";
+}
+
+// Frames cannot come faster than the device sends them; a capture that
+// spins while it waits shows in its CPU time.
+TEST_F(CameraCapture, TheDeviceSetsThePace) {
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    int expected = 0;
+    for (; expected < 120; ++expected)
+        if (ReadFrame(cvQueryFrame(capture_)).frameNumber != expected) break;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
+    EXPECT_EQ(expected, 120) << "every frame, in order";
+    EXPECT_GT(seconds, 3.8) << "120 frames at 30 fps";
+    EXPECT_LT(seconds, 8.0);
+    EXPECT_LT(cpu, seconds / 2) << "waits in the kernel, not in a loop";
+}
+
+TEST_F(CameraCapture, WidthAndHeightBeforeTheFirstFrameAskTheDevice) {
+    const struct {
+        double width, height;
+        int gotWidth, gotHeight;
+    } rows[] = {{320, 240, 320, 240}, {300, 200, 320, 240}, {1280, 720, 1280, 720},
+                {1, 1, 160, 120},     {9999, 9999, 1280, 720}, {640, 480, 640, 480}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        capture_ = cvCreateCameraCapture(0);
+        ASSERT_NE(capture_, nullptr);
+        EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_FRAME_WIDTH, row.width), 1);
+        EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_FRAME_HEIGHT, row.height), 1);
+        EXPECT_EQ(SizeOf(capture_).width, row.gotWidth);
+        EXPECT_EQ(SizeOf(capture_).height, row.gotHeight);
+        IplImage* frame = cvQueryFrame(capture_);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->width, row.gotWidth);
+        EXPECT_EQ(frame->height, row.gotHeight);
+        EXPECT_TRUE(ReadFrame(frame).upright);
+        cvReleaseCapture(&capture_);
+    }
+}
+
+TEST_F(CameraCapture, SizesAreNotChangedOnceFramesFlowOrForNonsense) {
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    for (double nonsense : {0.0, -320.0, double(NAN), 1e9})
+        EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_FRAME_WIDTH, nonsense), 0) << nonsense;
+    ASSERT_NE(cvQueryFrame(capture_), nullptr);
+    EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_FRAME_WIDTH, 320), 0);
+    EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_FPS, 15), 0);
+    EXPECT_EQ(SizeOf(capture_).width, 640);
+    EXPECT_EQ(cvQueryFrame(capture_)->width, 640);
+}
+
+TEST_F(CameraCapture, ReopensAfterRelease) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        capture_ = cvCreateCameraCapture(-1);
+        ASSERT_NE(capture_, nullptr);
+        EXPECT_EQ(ReadFrame(cvQueryFrame(capture_)).frameNumber, 0) << "a new stream";
+        EXPECT_EQ(ReadFrame(cvQueryFrame(capture_)).frameNumber, 1);
+        cvReleaseCapture(&capture_);
+    }
+}
+
+TEST_F(CameraCapture, UnpluggingEndsTheStreamWithNull) {
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    ASSERT_NE(cvQueryFrame(capture_), nullptr);
+    cameras_.Unplug(0);
+    EXPECT_EQ(cvQueryFrame(capture_), nullptr);
+    EXPECT_EQ(cvQueryFrame(capture_), nullptr) << "and stays ended";
+    EXPECT_EQ(cvGrabFrame(capture_), 0);
+    EXPECT_EQ(cvCreateCameraCapture(0), nullptr) << "an unplugged camera does not open";
+    cvReleaseCapture(&capture_);
+    EXPECT_EQ(capture_, nullptr);
+
+    cameras_.Replug(0);
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    EXPECT_NE(cvQueryFrame(capture_), nullptr);
+}
+
+// The device edge itself: each pixel format converts to an upright BGR frame.
+TEST(V4l2Camera, ConvertsEachFormatAtEachSize) {
+    EmulatedCameras cameras;
+    std::unique_ptr<CameraDevice> camera = OpenV4l2Camera(0);
+    ASSERT_NE(camera, nullptr);
+    const auto formats = camera->PixelFormats();
+    ASSERT_EQ(formats.size(), 2u);
+    EXPECT_EQ(formats[0].description, "YUYV 4:2:2");
+    EXPECT_EQ(formats[1].description, "Motion-JPEG");
+    EXPECT_EQ(formats[1].frameSizes, (std::vector<FrameSize>{{640, 480}, {320, 240}, {160, 120}, {1280, 720}}));
+    for (const PixelFormat& format : formats) {
+        for (const FrameSize& size : {FrameSize{160, 120}, FrameSize{640, 480}}) {
+            SCOPED_TRACE(format.description + " " + std::to_string(size.width));
+            ASSERT_TRUE(camera->ApplyFormat({format.fourcc, size}));
+            EXPECT_TRUE(camera->CurrentFormat() == (StreamFormat{format.fourcc, size}));
+            for (int number = 0; number < 3; ++number) {
+                cv::Mat picture;
+                ASSERT_TRUE(camera->Grab());
+                ASSERT_TRUE(camera->Retrieve(picture));
+                EXPECT_EQ(picture.size(), cv::Size(size.width, size.height));
+                const v4l2_device::PatternReading reading = ReadTopDown(picture);
+                EXPECT_TRUE(reading.upright);
+                EXPECT_EQ(reading.frameNumber, number);
+                EXPECT_NEAR(reading.brightness, 128, 12);
+            }
+        }
+    }
+    EXPECT_EQ(camera->FramesPerSecond(), 30);
+}
+
+}  // namespace
+}  // namespace vislib::test
