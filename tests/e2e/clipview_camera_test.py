@@ -63,6 +63,8 @@ class ClipViewCamera(unittest.TestCase):
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
+        self.assertTrue(wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), timeout=5),
+                        "the form does not settle")
 
     def picture(self, name=None):
         return self.x.client_image(self.x.wait_window("Entrada"),
@@ -83,9 +85,18 @@ class ClipViewCamera(unittest.TestCase):
                         f"the frame number stays at {first}")
 
     def assert_still(self, seconds=1.5):
-        before = self.picture().tobytes()
+        """The picture settles (a frame shown as playback ended may still be
+        painted) and then stays as it is."""
+        shots = [self.picture().tobytes()]
+
+        def settled():
+            time.sleep(0.3)
+            shots.append(self.picture().tobytes())
+            return shots[-1] == shots[-2]
+
+        self.assertTrue(wait_until(settled, timeout=10), "the picture in Entrada keeps changing")
         time.sleep(seconds)
-        self.assertEqual(self.picture().tobytes(), before, "the picture in Entrada still changes")
+        self.assertEqual(self.picture().tobytes(), shots[-1], "the picture in Entrada still changes")
 
     def test_abrir_video_plays_the_camera_upright_in_entrada(self):
         self.start()
