@@ -7,14 +7,23 @@
 // that the entry written longest ago can be removed when the store is full.
 // Every write is a read-modify-write under a lock file beside the store, so
 // two programs storing windows at once lose no entry.
+//
+// A store, or a lock file, that is not a regular file (a FIFO, a device, a
+// folder) is left alone like an unreadable store: opening a FIFO would wait
+// for a writer that never comes, and a device may never end.
 #include "windows/window_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace vislib {
 
@@ -25,6 +34,9 @@ constexpr const char* kOrderKey = "Order";
 constexpr int kOutOfRange = 100;
 constexpr int kLockWaitMs = 5000;
 constexpr int kStaleLockMs = 10000;  // a program killed while storing
+// Not "<file>.lock": QSettings takes that one itself while it writes.
+constexpr const char* kOwnLockSuffix = ".windows-lock";
+constexpr const char* kSettingsLockSuffix = ".lock";
 
 struct Range {
     int low, high;
@@ -72,11 +84,28 @@ qlonglong RemoveOldestWhileFull(QSettings& store, const QString& newGroup) {
     return lastOrder + 1;
 }
 
+// Absent, or a regular file (also through a symbolic link).
+bool AbsentOrRegular(const QString& path) {
+    struct stat status = {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0) return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
+bool StoreUsable(const QString& path) {
+    return AbsentOrRegular(path) && AbsentOrRegular(path + kOwnLockSuffix) &&
+           AbsentOrRegular(path + kSettingsLockSuffix);
+}
+
 }  // namespace
 
-QString WindowStorePath() { return OpenStore().fileName(); }
+// Where QSettings keeps the store, worked out without making one: making
+// one reads the file.
+QString WindowStorePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/OpenCV/HighGUI.conf";
+}
 
 std::optional<QRect> LoadWindowPlace(const QString& name) {
+    if (!StoreUsable(WindowStorePath())) return std::nullopt;
     QSettings store = OpenStore();
     if (store.status() != QSettings::NoError) return std::nullopt;
     store.beginGroup(kGroup);
@@ -88,11 +117,11 @@ std::optional<QRect> LoadWindowPlace(const QString& name) {
 
 void StoreWindowPlace(const QString& name, const QRect& frame) {
     const QString path = WindowStorePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return;
-    // Not "<file>.lock": QSettings takes that one itself while it writes.
-    QLockFile lock(path + ".windows-lock");
+    if (!StoreUsable(path) || !QDir().mkpath(QFileInfo(path).absolutePath())) return;
+    QLockFile lock(path + kOwnLockSuffix);
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs)) return;
+    if (!StoreUsable(path)) return;  // made meanwhile by another program
 
     // Made after the lock is held, so it reads what other programs wrote.
     QSettings store = OpenStore();

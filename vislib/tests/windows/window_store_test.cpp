@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace vislib::test;
 using vislib::LoadWindowPlace;
 using vislib::StoreWindowPlace;
@@ -28,6 +30,19 @@ const bool writerRan = [] {
     if (!prefix) return false;
     for (int i = 0; i < kNamesPerWriter; ++i)
         StoreWindowPlace(QString("%1 %2").arg(prefix).arg(i), QRect(i, i, 200 + i, 300 + i));
+    std::_Exit(0);
+}();
+
+constexpr const char* kOpenerVariable = "VISLIB_STORE_OPENER";
+
+// Started as a child with kOpenerVariable set: opens and destroys a window
+// twice, so the store is read and written, and leaves.
+const bool openerRan = [] {
+    if (!std::getenv(kOpenerVariable)) return false;
+    for (int i = 0; i < 2; ++i) {
+        cvNamedWindow("opener", 0);
+        cvDestroyWindow("opener");
+    }
     std::_Exit(0);
 }();
 
@@ -165,4 +180,44 @@ TEST_F(WindowTest, TwoProgramsStoringAtOnceLoseNoEntry) {
             EXPECT_EQ(LoadWindowPlace(QString("writer%1 %2").arg(w).arg(i)),
                       std::optional<QRect>(QRect(i, i, 200 + i, 300 + i)))
                 << "writer " << w << " name " << i;
+}
+
+// A FIFO or a device where the store or its lock would be: windows open and
+// close in a child that must finish, and what is there stays untouched.
+TEST_F(WindowTest, StoreThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
+    const std::filesystem::path store = vislib::WindowStorePath().toStdString();
+    std::filesystem::create_directories(store.parent_path());
+    const struct {
+        const char* name;
+        std::filesystem::path path;
+        bool fifo;  // else a link to a device that never ends
+    } rows[] = {
+        {"fifo as the store", store, true},
+        {"device as the store", store, false},
+        {"fifo as the lock", store.string() + ".windows-lock", true},
+        {"fifo as the settings' lock", store.string() + ".lock", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.fifo)
+            ASSERT_EQ(mkfifo(row.path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", row.path);
+        const auto kind = std::filesystem::symlink_status(row.path).type();
+
+        QProcess opener;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kOpenerVariable, "1");
+        opener.setProcessEnvironment(environment);
+        opener.start(QCoreApplication::applicationFilePath(), QStringList());
+        const bool finished = opener.waitForFinished(20000);
+        if (!finished) opener.kill();
+        opener.waitForFinished();
+        EXPECT_TRUE(finished) << "the child waited on the store";
+        EXPECT_EQ(opener.exitCode(), 0);
+        EXPECT_EQ(std::filesystem::symlink_status(row.path).type(), kind);
+        std::filesystem::remove(row.path);
+        EXPECT_FALSE(std::filesystem::exists(store)) << "a store was written beside it";
+        std::filesystem::remove(store);
+    }
 }
