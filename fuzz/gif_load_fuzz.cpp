@@ -5,7 +5,8 @@
 // skipped: that code is the core's, not this library's.
 //
 // Built with clang and libFuzzer by fuzz/run; built by the normal build as a
-// replay program that runs the target once on each file named.
+// replay program that runs the target once on each file named, or on each
+// .gif file of each folder named. A replay that finds no input fails.
 #include "files/image_signature.h"
 #include "vislib.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,13 +72,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 #ifdef VISLIB_FUZZ_REPLAY
-int main(int argc, char** argv) {
+namespace {
+
+// The files named, with each folder named replaced by its .gif files.
+std::vector<std::filesystem::path> ReplayInputs(int argc, char** argv) {
+    std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
+        if (!std::filesystem::is_directory(argv[i])) {
+            inputs.emplace_back(argv[i]);
+            continue;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
+            if (entry.path().extension() == ".gif") inputs.push_back(entry.path());
+    }
+    return inputs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::filesystem::path> inputs = ReplayInputs(argc, argv);
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no input: name GIF files or folders that hold them\n");
+        return 1;
+    }
+    for (const auto& input : inputs) {
+        std::ifstream in(input, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", input.c_str());
+            return 1;
+        }
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::remove(InputPath().c_str());
+    std::printf("replayed %zu inputs\n", inputs.size());
     return 0;
 }
 #endif

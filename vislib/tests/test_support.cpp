@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 
 namespace vislib::test {
 
@@ -30,7 +31,10 @@ TempDir::~TempDir() {
 
 std::filesystem::path TestData() {
     const char* data = std::getenv("VISLIB_TESTDATA");
-    return data ? std::filesystem::path(data) : std::filesystem::path("../shared/testdata");
+    if (!data || !*data)
+        throw std::runtime_error("VISLIB_TESTDATA is not set: run the test through ctest, "
+                                 "which points it at tests/data of the repository");
+    return data;
 }
 
 ::testing::AssertionResult RaisesCvError(const std::function<void()>& call, int code,

@@ -25,7 +25,7 @@ private:
     std::filesystem::path path_;
 };
 
-// The shared test data folder (testdata/ of the shared tree).
+// The test data folder, tests/data of the repository (VISLIB_TESTDATA).
 std::filesystem::path TestData();
 
 // Runs the call and checks that it raised the core error with exactly this

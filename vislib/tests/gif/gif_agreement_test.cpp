@@ -1,6 +1,6 @@
 // The reader against an independent decoder: GIFs written here by other
 // encoders (ImageMagick, gifsicle, Pillow, ffmpeg) from fixed-seed content,
-// and the shared real files, give the same pixels as giflib's first image
+// and the real files of the test data, give the same pixels as giflib's first image
 // through its colour map.
 #include "gif_builder.h"
 #include "gif/gif_read.h"

@@ -1,4 +1,4 @@
-// The reader on the public GIF decoder test suite in the shared test data:
+// The reader on the public GIF decoder test suite of the test data:
 // every case whose first frame is the file's first image, fully opaque, must
 // decode to that frame, and every case that expects no frame must give null.
 #include "gif/gif_read.h"
