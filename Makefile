@@ -5,9 +5,10 @@ BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc)
-# A failing test runs once more before it counts: the programs' tests drive a
-# virtual display whose timing a loaded machine can upset.
-CTEST_FLAGS ?= --output-on-failure --repeat until-pass:2
+# Every test runs once: a test that fails once is a failure.
+CTEST_FLAGS ?= --output-on-failure
+# Warnings fail the build of the suite (check, test); a plain build only shows them.
+WERROR      ?= OFF
 CTEST_JOBS  ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -20,11 +21,12 @@ deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIB_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISLIB_SANITIZE=ON -DVISLIB_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISLIB_SANITIZE=ON -DVISLIB_BENCH=OFF \
+	      -DVISLIB_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The plain build's suite.
@@ -36,6 +38,7 @@ check-sanitize: build-sanitize
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest $(CTEST_FLAGS) -j$(CTEST_JOBS)
 
 test: check check-sanitize
+check check-sanitize test: WERROR = ON
 
 run: build
 	$(BUILD)/picview/picview
