@@ -13,8 +13,8 @@ class BlankForm(unittest.TestCase):
 
     def test_shows_form1_at_its_outer_size_centred_and_closes_with_status_0(self):
         window = self.x.wait_window("Form1")
-        self.assertTrue(wait_until(lambda: self.x.outer_geometry(window)[2:] == (640, 466), timeout=5),
-                        f"outer geometry {self.x.outer_geometry(window)}, frame {self.x.frame_extents(window)}")
+        wait_until(lambda: self.x.outer_geometry(window)[2:] == (640, 466), 5,
+                   lambda: f"outer geometry {self.x.outer_geometry(window)}, frame {self.x.frame_extents(window)}")
         left, right, top, bottom = self.x.frame_extents(window)
         self.assertGreater(top, 0, "the window manager reports no frame")
         _, _, width, height = self.x.client_geometry(window)

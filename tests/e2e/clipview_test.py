@@ -35,6 +35,7 @@ VIDEO_INPUT = (40 + 8, 128 + 17 // 2)
 COLOUR_FRAMES = 900  # frames of each colour of colours.avi
 BAR_FRAMES, BAR_SIZE, BAR_TOP_ROWS = 15000, (80, 60), 50  # the progress bar lies below row 50
 SHOTS = os.environ.get("CLIPVIEW_SHOTS")  # a folder to keep the screenshots in, if set
+QUIET_SECONDS = 1.5  # a picture unchanged this long, the program answering: playback has ended
 
 
 def make_colours(path):
@@ -108,8 +109,8 @@ class ClipView(unittest.TestCase):
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
-        self.assertTrue(wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), timeout=5),
-                        f"form outer geometry {self.x.outer_geometry(self.form)}")
+        wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), 5,
+                   lambda: f"form outer geometry {self.x.outer_geometry(self.form)}")
 
     # -- the user's steps -----------------------------------------------------
 
@@ -135,21 +136,35 @@ class ClipView(unittest.TestCase):
     # -- what the user sees ---------------------------------------------------
 
     def assert_playing(self, timeout=15):
-        """The picture changes: frames are still coming."""
+        """Frames are still coming: the picture changes after the program has
+        dispatched every event sent so far (a key or click that should have
+        stopped playback would have stopped it by then)."""
+        window = self.entrada()
+        self.x.sync(window)
         before = self.frame().tobytes()
-        self.assertTrue(wait_until(lambda: self.frame().tobytes() != before, timeout=timeout),
-                        "the picture in Entrada stands still")
+        wait_until(lambda: self.frame().tobytes() != before, timeout, "the picture in Entrada stands still")
 
-    def assert_still(self, seconds=2.0):
-        """The picture stays as it is: playback has ended."""
-        before = self.frame().tobytes()
-        time.sleep(seconds)
-        self.assertEqual(self.frame().tobytes(), before, "the picture in Entrada still changes")
+    def assert_still(self, quiet=QUIET_SECONDS, timeout=15):
+        """Playback has ended: the picture stays the same while the program
+        keeps answering, for QUIET_SECONDS. During playback each frame is a
+        new picture (bar.avi changes every frame, and the loop shows frames
+        as fast as they decode, hundreds a second), so a picture unchanged
+        over that long of the program's event rounds means the loop stopped."""
+        window = self.entrada()
+        self.x.sync(window)
+        last, since = self.frame().tobytes(), time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() - since < quiet:
+            self.assertLess(time.monotonic(), deadline, "the picture in Entrada still changes")
+            self.x.sync(window)
+            now = self.frame().tobytes()
+            if now != last:
+                last, since = now, time.monotonic()
 
     def start_bar(self):
         self.play(self.bar)
         self.entrada()
-        self.assertTrue(wait_until(lambda: kind_of(self.frame()) == "bar", timeout=15), "bar.avi does not show")
+        wait_until(lambda: kind_of(self.frame()) == "bar", 15, "bar.avi does not show")
         self.assert_playing()
 
     def colours_seen(self, until):
@@ -167,24 +182,16 @@ class ClipView(unittest.TestCase):
                 break
         return seen
 
-    def visible_windows(self):
-        """The program's visible top-level windows."""
-        out = self.x.xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", ".", check=False)
-        return {int(w) for w in out.split()}
-
     def message_box(self):
-        """The one new window that is neither the form, "Entrada" nor a file
-        dialog still closing; taken from the same look that found it."""
-        found = set()
-
+        """The one new window that is neither the form nor "Entrada", once it
+        is framed and painted."""
         def others():
-            known = {self.form, *self.x.find_windows("Entrada"), *self.x.find_windows("Open")}
-            found.clear()
-            found.update(self.visible_windows() - known)
-            return len(found) == 1
+            found = self.x.windows_of(self.process.pid) - {self.form, *self.x.find_windows("Entrada")}
+            return found.pop() if len(found) == 1 and self.x.shown(next(iter(found))) else None
 
-        self.assertTrue(wait_until(others, timeout=10), "no message box")
-        return found.pop()
+        box = wait_until(others, 10, lambda: f"no message box; windows {self.x.windows_of(self.process.pid)}")
+        self.x.sync(box)
+        return box
 
     def assert_message(self, text):
         box = self.message_box()
@@ -198,10 +205,10 @@ class ClipView(unittest.TestCase):
             dark = [x for x in range(line.size[0]) for y in range(line.size[1]) if line.getpixel((x, y)) < 128]
             return max(dark) - min(dark) + 1 if dark else 0
 
-        self.assertTrue(wait_until(lambda: abs(text_width() - want) <= max(4, want * 0.04), timeout=5),
-                        f"the message is {text_width()} px wide, {text!r} is {want:.0f}")
+        wait_until(lambda: abs(text_width() - want) <= max(4, want * 0.04), 5,
+                   lambda: f"the message is {text_width()} px wide, {text!r} is {want:.0f}")
         self.x.key("Return", window=box)
-        self.assertTrue(wait_until(lambda: box not in self.visible_windows()), "the message box stays")
+        wait_until(lambda: box not in self.x.windows_of(self.process.pid), 10, "the message box stays")
         self.assertIsNone(self.process.poll())
 
     # -- tests ----------------------------------------------------------------
@@ -235,7 +242,7 @@ class ClipView(unittest.TestCase):
         self.assert_still()
         stopped = self.frame().tobytes()
         self.x.click(self.form, *PARAR_VIDEO)
-        self.assert_still(1.0)
+        self.x.sync(self.form)
         self.assertEqual(self.frame().tobytes(), stopped)
         # The next start plays from the beginning.
         self.choose(self.bar)
@@ -247,22 +254,22 @@ class ClipView(unittest.TestCase):
         window = self.entrada()
         self.x.xdotool("windowsize", "--sync", window, 300, 200)
         self.x.xdotool("windowmove", "--sync", window, 640, 100)
-        self.assertTrue(wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200)))
+        wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200), 10,
+                   lambda: f"Entrada is {self.x.client_geometry(window)}, want 300 x 200")
+        self.x.sync(window)
         placed = self.x.outer_geometry(window)
         before = progress_of(self.frame())
         self.x.close_window(window)
-        self.assertTrue(wait_until(lambda: self.x.find_windows("Entrada") not in ([], [window]), timeout=10),
-                        "Entrada does not come back")
-        back = self.entrada()
-        self.assertTrue(wait_until(lambda: self.x.outer_geometry(back) == placed),
-                        f"back at {self.x.outer_geometry(back)}, was {placed}")
+        back = self.x.wait_window("Entrada", other_than=(window,))
+        wait_until(lambda: self.x.outer_geometry(back) == placed, 10,
+                   lambda: f"back at {self.x.outer_geometry(back)}, was {placed}")
         self.assert_playing()
         self.assertGreaterEqual(progress_of(self.frame("back.png")), before)
 
     def test_closing_the_form_during_playback_ends_the_program_with_status_0(self):
         self.start_bar()
         self.x.close_window(self.form)
-        _, errors = self.process.communicate(timeout=5)
+        _, errors = self.process.communicate(timeout=10)
         self.assertEqual(self.process.returncode, 0, errors)
 
     def test_a_source_that_does_not_open_shows_its_message(self):

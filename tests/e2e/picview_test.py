@@ -36,8 +36,8 @@ class PicView(unittest.TestCase):
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver imagen...")
         # The form takes its outer size once the window manager reports the frame.
-        self.assertTrue(wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (458, 148), timeout=5),
-                        f"form outer geometry {self.x.outer_geometry(self.form)}")
+        wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (458, 148), 5,
+                   lambda: f"form outer geometry {self.x.outer_geometry(self.form)}")
 
     def file(self, name, picture=None, data=None):
         path = os.path.join(self.x.tmp, name)
@@ -66,9 +66,11 @@ class PicView(unittest.TestCase):
         w, h = image.size
         return image.getpixel((w // 4, h // 2)), image.getpixel((3 * w // 4, h // 2))
 
+    def shows(self, left, right):
+        return all(map(near, self.picture(), (left, right)))
+
     def wait_picture(self, left, right):
-        self.assertTrue(wait_until(lambda: all(map(near, self.picture(), (left, right))), timeout=5),
-                        f"Imagen shows {self.picture()}, want {left}, {right}")
+        wait_until(lambda: self.shows(left, right), 5, lambda: f"Imagen shows {self.picture()}, want {left}, {right}")
 
     def label2(self):
         """Label2's row of the form's client area."""
@@ -82,8 +84,8 @@ class PicView(unittest.TestCase):
 
     def assert_label2_shows(self, text):
         want = ImageFont.truetype(FONT, 11).getlength(text)
-        self.assertTrue(wait_until(lambda: abs(self.label2_text_width() - want) <= max(4, want * 0.06)),
-                        f"Label2's text is {self.label2_text_width()} px wide, {text!r} is {want:.0f}")
+        wait_until(lambda: abs(self.label2_text_width() - want) <= max(4, want * 0.06), 10,
+                   lambda: f"Label2's text is {self.label2_text_width()} px wide, {text!r} is {want:.0f}")
 
     def test_shows_the_chosen_path_and_the_picture_stretched(self):
         path = self.file("halves.png", halves(RED, BLUE))
@@ -128,8 +130,12 @@ class PicView(unittest.TestCase):
         self.wait_picture(RED, BLUE)
         text = self.file("notes.png", data=b"not a picture at all\n" * 20)
         self.open(text)
+        # Label2 is set before the file is read, so once it shows the new
+        # path and the program has dispatched what followed, the attempt to
+        # show the file is over.
         self.assert_label2_shows(text)
-        self.wait_picture(RED, BLUE)
+        self.x.sync(self.form)
+        self.assertTrue(self.shows(RED, BLUE), f"Imagen shows {self.picture()}")
         self.assertEqual(len(self.x.find_windows("Imagen")), 1)
 
     def test_cancelling_the_dialog_changes_nothing(self):
@@ -137,11 +143,11 @@ class PicView(unittest.TestCase):
         dialog = self.open_dialog()
         self.x.key("Escape", window=dialog)
         self.x.wait_no_window("Open")
+        # The handler has returned and the form repainted where the dialog was.
+        self.x.sync(self.form)
         self.assertEqual(self.x.find_windows("Imagen"), [])
-        # Once the form has repainted where the dialog was, Label2 is as it was.
-        self.assertTrue(wait_until(lambda: list(self.label2().getdata()) == list(before.getdata())))
-        self.process.poll()
-        self.assertIsNone(self.process.returncode)
+        self.assertEqual(list(self.label2().getdata()), list(before.getdata()))
+        self.assertIsNone(self.process.poll())
 
     def test_a_closed_image_window_comes_back_where_it_was(self):
         path = self.file("halves.png", halves(RED, BLUE))
@@ -150,15 +156,17 @@ class PicView(unittest.TestCase):
         window = self.image_window()
         self.x.xdotool("windowsize", "--sync", window, 300, 200)
         self.x.xdotool("windowmove", "--sync", window, 600, 120)
-        self.assertTrue(wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200)))
+        wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200), 10,
+                   lambda: f"Imagen is {self.x.client_geometry(window)}, want 300 x 200")
+        self.x.sync(window)
         placed = self.x.outer_geometry(window)
         self.x.close_window(window)
         self.x.wait_no_window("Imagen")
         # A file that cannot be read: the new window is empty, in the same place.
         self.open(self.file("broken.png", data=b"\x89PNG\r\n\x1a\n" + b"\0" * 40))
-        window = self.image_window()
-        self.assertTrue(wait_until(lambda: self.x.outer_geometry(window) == placed),
-                        f"back at {self.x.outer_geometry(window)}, was {placed}")
+        window = self.x.wait_window("Imagen", other_than=(window,))
+        wait_until(lambda: self.x.outer_geometry(window) == placed, 10,
+                   lambda: f"back at {self.x.outer_geometry(window)}, was {placed}")
         self.assertFalse(any(near(colour, RED) or near(colour, BLUE) for colour in self.picture()))
         self.open(path)
         self.wait_picture(RED, BLUE)

@@ -39,42 +39,9 @@ class Lines:
         raise AssertionError(f"no line {want!r}; saw {seen}")
 
 
-def client(session, window):
-    """The client area on the screen, (x, y, width, height), from xwininfo's
-    absolute position (xdotool's geometry counts the frame's offset twice
-    under a reparenting window manager)."""
-    out = session.run("xwininfo", "-id", str(window))
-    values = {}
-    for line in out.splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
-
-
-def frame(session, window):
-    """The outer frame: (left, top, width, height)."""
-    x, y, w, h = client(session, window)
-    left, right, top, bottom = session.frame_extents(window)
-    return x - left, y - top, w + left + right, h + top + bottom
-
-
-def settled_frame(session, window):
-    last = None
-    for _ in range(40):
-        now = frame(session, window)
-        if now == last:
-            return now
-        last = now
-        time.sleep(0.1)
-    return last
-
-
 def check_blocks(session, window, save_as):
-    x, y, w, h = client(session, window)
-    image = session.screenshot().crop((x, y, x + w, y + h))
-    if save_as:
-        image.save(save_as)
+    image = session.client_image(window, save_as)
+    w, h = image.size
     want = {(0, 0): (0, 0, 255), (1, 0): (0, 255, 0), (0, 1): (255, 0, 0), (1, 1): (255, 255, 255)}
     for (bx, by), rgb in want.items():
         for fx, fy in ((0.05, 0.05), (0.45, 0.45)):
@@ -87,6 +54,12 @@ def check_blocks(session, window, save_as):
     assert set(row) == {(0, 0, 255), (0, 255, 0)}, f"blended colours on a row: {set(row)}"
 
 
+def wait_frame(session, window, want, what):
+    """Waits until the window with its frame is at `want`, (x, y, width, height)."""
+    wait_until(lambda: session.outer_geometry(window) == want, 10,
+               lambda: f"{what} at {session.outer_geometry(window)}, want {want}")
+
+
 def main():
     shots = os.environ.get("VISLIB_E2E_SHOTS", "")
     with XSession() as session:
@@ -94,26 +67,25 @@ def main():
         lines = Lines(helper)
         lines.expect("open")
         window = session.wait_window(TITLE)
-        first = settled_frame(session, window)
-        assert first[2:] == (320, 320), f"first window's frame is {first}, want 320 x 320"
+        wait_until(lambda: session.outer_geometry(window)[2:] == (320, 320), 10,
+                   lambda: f"first window's frame is {session.outer_geometry(window)}, want 320 x 320")
         session.xdotool("windowsize", "--sync", window, 400, 300)
         session.xdotool("windowmove", "--sync", window, 210, 170)
-        before = settled_frame(session, window)
-        assert before[2:] != (320, 320), f"window not resized: {before}"
-        time.sleep(0.3)  # the helper repaints at its next key wait
+        wait_until(lambda: session.client_geometry(window)[2:] == (400, 300), 10,
+                   lambda: f"window not resized: {session.client_geometry(window)}")
+        session.sync(window)  # the helper has taken the new size and repainted
+        before = session.outer_geometry(window)
         check_blocks(session, window, os.path.join(shots, "stretched.png") if shots else None)
 
         session.close_window(window)
         lines.expect("closed 10 0 0 0")
         lines.expect("open")
-        assert wait_until(lambda: [w for w in session.find_windows(TITLE) if w != window]), \
-            "window not opened again"
-        reopened = session.wait_window(TITLE)
-        again = settled_frame(session, reopened)
-        assert again == before, f"reopened at {again}, was {before}"
+        reopened = session.wait_window(TITLE, other_than=(window,))
+        wait_frame(session, reopened, before, "reopened")
 
         session.xdotool("windowmove", "--sync", reopened, 150, 120)
-        left_open = settled_frame(session, reopened)
+        session.sync(reopened)
+        left_open = session.outer_geometry(reopened)
         session.type("q", window=reopened)
         lines.expect("key 113")
         helper.wait(timeout=10)
@@ -122,8 +94,7 @@ def main():
 
         helper = session.start(HELPER)
         Lines(helper).expect("open")
-        next_run = settled_frame(session, session.wait_window(TITLE))
-        assert next_run == left_open, f"next run opened at {next_run}, was left at {left_open}"
+        wait_frame(session, session.wait_window(TITLE), left_open, "next run opened")
         helper.kill()
     print("ok")
 

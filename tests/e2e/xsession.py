@@ -3,10 +3,22 @@
 Each test gets its own Xvfb (display number chosen by the server), openbox,
 and a temporary XDG_CONFIG_HOME so the window store is never the user's own.
 Keys and clicks go through XTEST (xdotool without --window), as a person's
-would; screenshots come from ImageMagick's import as Pillow images."""
+would; screenshots come from ImageMagick's import as Pillow images.
+
+Nothing here sleeps for a fixed time or tries a step again. Every wait is for
+a condition, with a deadline, and fails with a message saying what was
+awaited. The program's side of a step is awaited with sync(): a ping through
+the window manager's protocol that a program answers from its event dispatch,
+so once it is answered every event sent before has been dispatched and what
+it painted is on the screen. Keys go only to a window that holds the input
+focus; a dialog's typed name is read back before Enter is pressed, and a name
+that did not arrive whole fails the test (the window system dropped input)."""
+import ctypes
+import ctypes.util
 import io
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -22,9 +34,26 @@ def program(name):
     return os.path.join(BUILD, name, name)
 
 
+def wait_until(condition, timeout=10, message=None, step=0.05):
+    """Polls condition() until it gives a true value and returns that value.
+
+    After timeout seconds it raises AssertionError with message (a string, or
+    a function called then, so it can tell what it sees at that moment)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            text = message() if callable(message) else message
+            raise AssertionError(f"after {timeout} s: {text or 'condition not met'}")
+        time.sleep(step)
+
+
 class XSession:
     def __init__(self, width=1280, height=1024):
         self.tmp = tempfile.mkdtemp(prefix="vislib-e2e-")
+        self.size = (width, height)
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -42,9 +71,10 @@ class XSession:
                         QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.processes = []
+        self.pinger = _Pinger(self.display)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._wait_for(self._wm_running, 10, "openbox did not start")
+        wait_until(self._wm_running, 10, "openbox did not start")
 
     def __enter__(self):
         return self
@@ -53,6 +83,7 @@ class XSession:
         self.close()
 
     def close(self):
+        self.pinger.close()  # before the server goes: Xlib ends a process whose display is lost
         for process in self.processes + [self.wm, self.xvfb]:
             if process.poll() is None:
                 process.kill()
@@ -63,80 +94,144 @@ class XSession:
 
     def start(self, path, *args, **popen_args):
         """Starts a program on this display; stdout and stderr are captured."""
-        process = subprocess.Popen([path, *args], env=self.env, stdout=subprocess.PIPE,
+        process = subprocess.Popen([str(path), *map(str, args)], env=self.env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True, **popen_args)
         self.processes.append(process)
         return process
 
-    # -- windows ------------------------------------------------------------
-
-    def run(self, *args, check=True):
-        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True)
+    def run(self, *args, check=True, timeout=30):
+        """Runs a command on this display and gives its standard output."""
+        result = subprocess.run([str(a) for a in args], env=self.env, capture_output=True, text=True,
+                                timeout=timeout)
         if check and result.returncode != 0:
             raise RuntimeError(f"{args} failed: {result.stderr}")
         return result.stdout
 
     def xdotool(self, *args, check=True):
-        return self.run("xdotool", *[str(a) for a in args], check=check)
+        return self.run("xdotool", *args, check=check)
 
-    def find_windows(self, title):
-        """Visible windows whose title is exactly `title`."""
-        out = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$",
+    # -- windows ------------------------------------------------------------
+
+    def find_windows(self, title, pid=None):
+        """Viewable windows whose title is exactly `title` (of process pid, if given)."""
+        owner = ["--pid", str(pid)] if pid is not None else []
+        out = self.xdotool("search", "--onlyvisible", *owner, "--name", "^" + re.escape(title) + "$",
                            check=False)
         return [int(w) for w in out.split()]
 
-    def wait_window(self, title, timeout=15):
-        found = []
-        self._wait_for(lambda: found.extend(self.find_windows(title)) or found, timeout,
-                       f"no window titled {title!r}")
-        return found[0]
+    def windows_of(self, pid):
+        """Every viewable window of process pid that has a title."""
+        out = self.xdotool("search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False)
+        return {int(w) for w in out.split()}
+
+    def shown(self, window, title=None):
+        """True while the window is viewable, framed by the window manager and,
+        if title is given, still titled so: the window a test means to read."""
+        info = self.run("xwininfo", "-id", window, check=False)
+        if "IsViewable" not in info:
+            return False
+        if title is not None and self.title(window) != title:
+            return False
+        return self.frame_extents(window) is not None
+
+    def wait_window(self, title, timeout=15, pid=None, other_than=()):
+        """The window titled `title`, once it is mapped, framed and painted.
+
+        other_than: windows that do not count (one just closed, so that a test
+        waits for the new window of that title and not the old one)."""
+        def found():
+            for window in self.find_windows(title, pid):
+                if window not in other_than and self.shown(window, title):
+                    return window
+            return None
+
+        window = wait_until(found, timeout, f"no window titled {title!r} mapped and framed")
+        self.sync(window)
+        return window
 
     def wait_no_window(self, title, timeout=10):
-        self._wait_for(lambda: not self.find_windows(title), timeout,
-                       f"window {title!r} is still there")
+        wait_until(lambda: not self.find_windows(title), timeout, f"window {title!r} is still there")
+
+    def sync(self, window, timeout=10):
+        """Returns once the program owning `window` has dispatched every event
+        sent to it before, and flushed what it painted for them.
+
+        Two pings one after the other: the answer to the second comes from a
+        later round of the program's event dispatch than the first, and a
+        round delivers its window-system events (keys, clicks, exposures) and
+        paints before the next begins."""
+        for _ in range(2):
+            if not self.pinger.ping(window, timeout):
+                raise AssertionError(f"window {window} did not answer a ping within {timeout} s "
+                                     "(gone, or its program no longer dispatches events)")
+
+    def title(self, window):
+        out = self.run("xdotool", "getwindowname", window, check=False)
+        return out.rstrip("\n")
 
     def frame_extents(self, window):
-        """(left, right, top, bottom) of the frame the window manager put around it."""
-        out = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
-        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])] if "=" in out else []
-        return tuple(numbers) if len(numbers) == 4 else (0, 0, 0, 0)
+        """(left, right, top, bottom) of the frame the window manager put
+        around the window, None while it has not framed it."""
+        out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in out:
+            return None
+        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[1])]
+        return tuple(numbers) if len(numbers) == 4 else None
+
+    def focused(self):
+        """The window holding the input focus, or None."""
+        out = self.xdotool("getwindowfocus", check=False).strip()
+        return int(out) if out.isdigit() else None
 
     def activate(self, window):
+        """Raises the window and waits until it holds the input focus and its
+        program has taken the focus in."""
         self.xdotool("windowactivate", "--sync", window, check=False)
-        self.xdotool("windowfocus", "--sync", window, check=False)
-        time.sleep(0.2)
+        if self.focused() != window:
+            self.xdotool("windowfocus", "--sync", window, check=False)
+        wait_until(lambda: self.focused() == window, 10, lambda: f"window {window} does not take the focus; "
+                   f"window {self.focused()} holds it")
+        self.sync(window)
 
     def click(self, window, x, y, button=1):
         """Clicks at (x, y) of the window's client area."""
         self.activate(window)
-        self.xdotool("mousemove", "--window", window, x, y)
-        self.xdotool("click", button)
+        # One xdotool call, one connection: the move reaches the server before the click.
+        self.xdotool("mousemove", "--window", window, x, y, "click", button)
 
     def key(self, *keys, window=None):
+        """Presses keys (xdotool's names) in `window`, made the focused window
+        first; without a window, in whichever holds the focus."""
         if window is not None:
             self.activate(window)
         self.xdotool("key", "--delay", 50, *keys)
 
     def type(self, text, window=None):
+        """Types text into `window` (made the focused one first), or into the
+        window that holds the focus."""
         if window is not None:
             self.activate(window)
         self.xdotool("type", "--delay", 20, text)
 
-    def choose_file(self, dialog_title, path, attempts=3):
+    def choose_file(self, dialog_title, path):
         """Types a path into an open-file dialog's name field and presses Enter.
 
-        Under load a dialog can miss keys sent while it is still settling; a
-        person then retypes the name, and so does this (Ctrl+A first, so the
-        retyped name replaces what arrived)."""
-        for _ in range(attempts):
-            dialog = self.wait_window(dialog_title)
-            self.activate(dialog)
-            self.xdotool("key", "ctrl+a")
-            self.xdotool("type", "--delay", 20, path)
-            self.xdotool("key", "Return")
-            if wait_until(lambda: not self.find_windows(dialog_title), timeout=5):
-                return
-        raise TimeoutError(f"the dialog {dialog_title!r} did not take {path!r}")
+        The name field has the focus when the dialog opens. Before Enter the
+        name is selected (which gives it to the X primary selection) and read
+        back: a name that did not arrive whole means the window system dropped
+        keys, and the test fails saying so rather than typing it again."""
+        dialog = self.wait_window(dialog_title)
+        self.activate(dialog)
+        self._own_primary()
+        self.xdotool("type", "--delay", 20, path)
+        self.xdotool("key", "ctrl+a")
+        self.sync(dialog)
+        held = self._primary()
+        if held != path:
+            raise AssertionError(f"the window system dropped input: the dialog {dialog_title!r} holds "
+                                 f"{held!r} after {path!r} was typed")
+        self.xdotool("key", "Return")
+        wait_until(lambda: not self.shown(dialog), 10, f"the dialog {dialog_title!r} did not take {path!r}")
 
     def close_window(self, window):
         """Closes a window the way a user does: Alt+F4 to the window manager."""
@@ -146,8 +241,8 @@ class XSession:
     # -- pictures -----------------------------------------------------------
 
     def screenshot(self, save_as=None):
-        png = subprocess.run(["/usr/bin/import", "-display", self.display, "-window", "root",
-                              "png:-"], capture_output=True, check=True).stdout
+        png = subprocess.run(["/usr/bin/import", "-display", self.display, "-window", "root", "png:-"],
+                             capture_output=True, check=True, timeout=30).stdout
         image = Image.open(io.BytesIO(png)).convert("RGB")
         if save_as:
             image.save(save_as)
@@ -157,7 +252,7 @@ class XSession:
         """(x, y, width, height) of the client area from xwininfo's absolute
         position; xdotool's getwindowgeometry counts a reparenting window
         manager's frame offset twice."""
-        out = self.run("xwininfo", "-id", str(window))
+        out = self.run("xwininfo", "-id", window)
         field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                 field("Height"))
@@ -165,13 +260,25 @@ class XSession:
     def outer_geometry(self, window):
         """(x, y, width, height) of the window with the frame around it."""
         x, y, width, height = self.client_geometry(window)
-        left, right, top, bottom = self.frame_extents(window)
+        left, right, top, bottom = self.frame_extents(window) or (0, 0, 0, 0)
         return x - left, y - top, width + left + right, height + top + bottom
 
     def client_image(self, window, save_as=None):
-        """The window's client area as it is on the screen (by client_geometry)."""
-        x, y, w, h = self.client_geometry(window)
-        image = self.screenshot().crop((x, y, x + w, y + h))
+        """The window's client area as it is on the screen.
+
+        The window is checked just before the screen is read and again just
+        after: still shown, under the same title, at the same place. A window
+        that changed meanwhile fails the read, so no picture of another window
+        or of the window's old place is taken for it."""
+        title = self.title(window)
+        if not self.shown(window, title):
+            raise AssertionError(f"window {window} ({title!r}) is not shown")
+        geometry = self.client_geometry(window)
+        screen = self.screenshot()
+        if not self.shown(window, title) or self.client_geometry(window) != geometry:
+            raise AssertionError(f"window {window} ({title!r}) changed while the screen was read")
+        x, y, w, h = geometry
+        image = screen.crop((x, y, x + w, y + h))
         if save_as:
             image.save(save_as)
         return image
@@ -182,21 +289,106 @@ class XSession:
         out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
         return "window id" in out
 
-    @staticmethod
-    def _wait_for(condition, timeout, message):
+    _SENTINEL = "vislib-e2e: nothing selected yet"
+
+    def _own_primary(self):
+        """Makes a placeholder the primary selection, held by xclip until a
+        program selects text (xclip then ends)."""
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "primary", "-i"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  text=True)
+        self.processes.append(holder)
+        holder.stdin.write(self._SENTINEL)
+        holder.stdin.close()
+        wait_until(lambda: self._primary() == self._SENTINEL, 10, "xclip does not hold the primary selection")
+
+    def _primary(self):
+        result = subprocess.run(["xclip", "-o", "-selection", "primary"], env=self.env, capture_output=True,
+                                text=True, timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _Pinger:
+    """_NET_WM_PING through Xlib: the message goes to a window's client, which
+    sends it back to the root window, where this connection listens."""
+    _CLIENT_MESSAGE = 33
+    _STRUCTURE_NOTIFY = (1 << 17) | (1 << 19)  # StructureNotify, SubstructureNotify
+
+    def __init__(self, display):
+        self.display_name = display.encode()
+        self.x = None
+        self.stamp = 0
+
+    def _open(self):
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(_XEvent)]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window gone before its ping is a BadWindow error, which must not
+        # end this process as Xlib's default handler would.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.on_error = handler_type(lambda display, error: 0)
+        x.XSetErrorHandler.argtypes = [handler_type]
+        x.XSetErrorHandler(self.on_error)
+        self.dpy = x.XOpenDisplay(self.display_name)
+        if not self.dpy:
+            raise RuntimeError(f"cannot open display {self.display_name.decode()}")
+        self.root = x.XDefaultRootWindow(self.dpy)
+        self.protocols = x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        self.ping_atom = x.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        x.XSelectInput(self.dpy, self.root, self._STRUCTURE_NOTIFY)
+        x.XSync(self.dpy, 0)
+        self.x = x
+
+    def ping(self, window, timeout):
+        if self.x is None:
+            self._open()
+        self.stamp += 1
+        event = _XEvent()
+        message = event.client
+        message.type = self._CLIENT_MESSAGE
+        message.window = window
+        message.message_type = self.protocols
+        message.format = 32
+        message.data[0], message.data[1], message.data[2] = self.ping_atom, self.stamp, window
+        self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event))
+        self.x.XSync(self.dpy, 0)
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.05)
-        raise TimeoutError(message)
+        reply = _XEvent()
+        while True:
+            while self.x.XPending(self.dpy):
+                self.x.XNextEvent(self.dpy, ctypes.byref(reply))
+                answer = reply.client
+                if (reply.type == self._CLIENT_MESSAGE and answer.message_type == self.protocols
+                        and answer.data[0] == self.ping_atom and answer.data[1] == self.stamp):
+                    return True
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            select.select([self.x.XConnectionNumber(self.dpy)], [], [], left)
 
-
-def wait_until(condition, timeout=10, step=0.05):
-    """True as soon as condition() is, False after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(step)
-    return False
+    def close(self):
+        if self.x is not None:
+            self.x.XCloseDisplay(self.dpy)
+            self.x = None

@@ -45,30 +45,27 @@ class ShowImage(unittest.TestCase):
         window = self.session.wait_window("show_image")
         # The window is mapped first and laid out as the events run.
         size = lambda: self.session.client_geometry(window)[2:]
-        wait_until(lambda: size()[1] > SIZE[1], timeout=5)
+        wait_until(lambda: size()[1] > SIZE[1], 5, lambda: f"no trackbar row above the picture: {size()}")
         width, height = size()
         self.assertEqual(width, SIZE[0])
-        self.assertGreater(height, SIZE[1], "no trackbar row above the picture")
 
         # The picture fills the bottom of the window, under the trackbar.
         top = height - SIZE[1]
         corners = [(20, 20), (180, 20), (20, 130), (180, 130)]
         shown = lambda: [self.session.client_image(window).getpixel((x, top + y)) for x, y in corners]
-        wait_until(lambda: shown() == [quadrant_colour(x, y) for x, y in corners], timeout=5)
-        for (x, y), have in zip(corners, shown()):
-            self.assertEqual(have, quadrant_colour(x, y), f"at ({x}, {y})")
+        want = [quadrant_colour(x, y) for x, y in corners]
+        wait_until(lambda: shown() == want, 5, lambda: f"corners {shown()}, want {want}")
 
         # A click on the trackbar's groove moves it up: the picture brightens.
         self.session.click(window, width - 8, top // 2)
         red = lambda: self.session.client_image(window).getpixel((20, top + 20))
-        self.assertTrue(wait_until(lambda: red()[1] > 0, timeout=5), f"not brightened: {red()}")
+        wait_until(lambda: red()[1] > 0, 5, lambda: f"not brightened: {red()}")
         self.assertEqual(red()[0], 255)
         self.assertEqual(red()[1], red()[2])
 
         self.session.click(window, 150, top + 120)
         self.session.close_window(window)
-        self.assertTrue(wait_until(lambda: process.poll() is not None, timeout=10),
-                        "still running after its window was closed")
+        wait_until(lambda: process.poll() is not None, 10, "still running after its window was closed")
         out, err = process.communicate()
         self.assertEqual(process.returncode, 0, err)
         match = re.search(r"\((\d+), (\d+)\): red (\d+) green (\d+) blue (\d+)", out)
