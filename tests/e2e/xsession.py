@@ -10,7 +10,7 @@ a condition, with a deadline, and fails with a message saying what was
 awaited. The program's side of a step is awaited with sync(): a ping through
 the window manager's protocol that a program answers from its event dispatch,
 so once it is answered every event sent before has been dispatched and what
-it painted is on the screen. Keys go only to a window that holds the input
+it painted is on the screen; sync_wm() does the same for the window manager. Keys go only to a window that holds the input
 focus; a dialog's typed name is read back before Enter is pressed, and a name
 that did not arrive whole fails the test (the window system dropped input)."""
 import ctypes
@@ -71,10 +71,13 @@ class XSession:
                         QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.processes = []
-        self.pinger = _Pinger(self.display)
+        self.barriers = _Barriers(self.display)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(self._wm_running, 10, "openbox did not start")
+        # Openbox takes requests from its event loop only: during its start-up
+        # a request may be dropped, so each look asks anew.
+        wait_until(lambda: self.barriers.wm(0.2), 10, "openbox did not start")
+        self._settle_keyboard()
 
     def __enter__(self):
         return self
@@ -83,7 +86,7 @@ class XSession:
         self.close()
 
     def close(self):
-        self.pinger.close()  # before the server goes: Xlib ends a process whose display is lost
+        self.barriers.close()  # before the server goes: Xlib ends a process whose display is lost
         for process in self.processes + [self.wm, self.xvfb]:
             if process.poll() is None:
                 process.kill()
@@ -161,9 +164,15 @@ class XSession:
         round delivers its window-system events (keys, clicks, exposures) and
         paints before the next begins."""
         for _ in range(2):
-            if not self.pinger.ping(window, timeout):
+            if not self.barriers.ping(window, timeout):
                 raise AssertionError(f"window {window} did not answer a ping within {timeout} s "
                                      "(gone, or its program no longer dispatches events)")
+
+    def sync_wm(self, timeout=10):
+        """Returns once the window manager has handled every event it had
+        before (a focus change it must know of before it takes Alt+F4)."""
+        if not self.barriers.wm(timeout):
+            raise AssertionError(f"the window manager did not answer within {timeout} s")
 
     def title(self, window):
         out = self.run("xdotool", "getwindowname", window, check=False)
@@ -191,6 +200,7 @@ class XSession:
             self.xdotool("windowfocus", "--sync", window, check=False)
         wait_until(lambda: self.focused() == window, 10, lambda: f"window {window} does not take the focus; "
                    f"window {self.focused()} holds it")
+        self.sync_wm()
         self.sync(window)
 
     def click(self, window, x, y, button=1):
@@ -285,9 +295,14 @@ class XSession:
 
     # -- helpers ------------------------------------------------------------
 
-    def _wm_running(self):
-        out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-        return "window id" in out
+    def _settle_keyboard(self):
+        """The server's first key from XTEST switches the keyboard the events
+        come from, which every client hears as a new keyboard map; openbox
+        then drops and takes again its key bindings, and a shortcut pressed
+        meanwhile would reach the focused window instead. So a first key no
+        one binds goes now, and the window manager is waited for."""
+        self.xdotool("key", "shift")
+        self.sync_wm()
 
     _SENTINEL = "vislib-e2e: nothing selected yet"
 
@@ -314,15 +329,31 @@ class _XClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class _XPropertyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
+
+
 class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("client", _XClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("client", _XClientMessage), ("property", _XPropertyEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
-class _Pinger:
-    """_NET_WM_PING through Xlib: the message goes to a window's client, which
-    sends it back to the root window, where this connection listens."""
-    _CLIENT_MESSAGE = 33
+class _Barriers:
+    """Round trips through the display's other clients, over Xlib.
+
+    ping: _NET_WM_PING goes to a window's client, which sends it back to the
+    root window, where this connection listens.
+    wm: _NET_REQUEST_FRAME_EXTENTS for a window of this connection's own that
+    is never mapped; the window manager answers by setting the window's
+    _NET_FRAME_EXTENTS, so the answer comes after it has handled every event
+    it had before (a focus change, a new keyboard map)."""
+    _CLIENT_MESSAGE, _PROPERTY_NOTIFY = 33, 28
     _STRUCTURE_NOTIFY = (1 << 17) | (1 << 19)  # StructureNotify, SubstructureNotify
+    _SUBSTRUCTURE_REDIRECT = 1 << 20
+    _PROPERTY_CHANGE = 1 << 22
+    _NEW_VALUE = 0
 
     def __init__(self, display):
         self.display_name = display.encode()
@@ -337,6 +368,11 @@ class _Pinger:
         x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x.XDefaultRootWindow.restype = ctypes.c_ulong
         x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                          ctypes.c_ulong]
+        x.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
         x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                  ctypes.POINTER(_XEvent)]
@@ -355,38 +391,58 @@ class _Pinger:
         if not self.dpy:
             raise RuntimeError(f"cannot open display {self.display_name.decode()}")
         self.root = x.XDefaultRootWindow(self.dpy)
-        self.protocols = x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
-        self.ping_atom = x.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        atom = lambda name: x.XInternAtom(self.dpy, name, 0)
+        self.protocols, self.ping_atom = atom(b"WM_PROTOCOLS"), atom(b"_NET_WM_PING")
+        self.request_extents, self.frame_extents = atom(b"_NET_REQUEST_FRAME_EXTENTS"), atom(b"_NET_FRAME_EXTENTS")
         x.XSelectInput(self.dpy, self.root, self._STRUCTURE_NOTIFY)
+        self.probe = x.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
+        x.XSelectInput(self.dpy, self.probe, self._PROPERTY_CHANGE)
         x.XSync(self.dpy, 0)
         self.x = x
 
-    def ping(self, window, timeout):
-        if self.x is None:
-            self._open()
-        self.stamp += 1
+    def _send(self, to, window, message_type, mask, *data):
         event = _XEvent()
         message = event.client
         message.type = self._CLIENT_MESSAGE
         message.window = window
-        message.message_type = self.protocols
+        message.message_type = message_type
         message.format = 32
-        message.data[0], message.data[1], message.data[2] = self.ping_atom, self.stamp, window
-        self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event))
+        for i, value in enumerate(data):
+            message.data[i] = value
+        self.x.XSendEvent(self.dpy, to, 0, mask, ctypes.byref(event))
         self.x.XSync(self.dpy, 0)
+
+    def _wait(self, answered, timeout):
         deadline = time.monotonic() + timeout
-        reply = _XEvent()
+        event = _XEvent()
         while True:
             while self.x.XPending(self.dpy):
-                self.x.XNextEvent(self.dpy, ctypes.byref(reply))
-                answer = reply.client
-                if (reply.type == self._CLIENT_MESSAGE and answer.message_type == self.protocols
-                        and answer.data[0] == self.ping_atom and answer.data[1] == self.stamp):
+                self.x.XNextEvent(self.dpy, ctypes.byref(event))
+                if answered(event):
                     return True
             left = deadline - time.monotonic()
             if left <= 0:
                 return False
             select.select([self.x.XConnectionNumber(self.dpy)], [], [], left)
+
+    def ping(self, window, timeout):
+        if self.x is None:
+            self._open()
+        self.stamp += 1
+        stamp = self.stamp
+        self._send(window, window, self.protocols, 0, self.ping_atom, stamp, window)
+        return self._wait(lambda e: e.type == self._CLIENT_MESSAGE and e.client.message_type == self.protocols
+                          and e.client.data[0] == self.ping_atom and e.client.data[1] == stamp, timeout)
+
+    def wm(self, timeout):
+        if self.x is None:
+            self._open()
+        self.x.XDeleteProperty(self.dpy, self.probe, self.frame_extents)
+        self._send(self.root, self.probe, self.request_extents,
+                   self._SUBSTRUCTURE_REDIRECT | self._STRUCTURE_NOTIFY)
+        return self._wait(lambda e: e.type == self._PROPERTY_NOTIFY and e.property.window == self.probe
+                          and e.property.atom == self.frame_extents and e.property.state == self._NEW_VALUE,
+                          timeout)
 
     def close(self):
         if self.x is not None:
