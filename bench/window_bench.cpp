@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.Of("BM_BareQtPaint"), ours = reporter.Of("BM_ShowImageAndRepaint");
     if (bare > 0 && ours > 0)
-        std::printf("cvShowImage + repaint / bare Qt paint, time per frame: %.3f (goal <= 1.2); "
+        std::printf("cvShowImage + repaint / bare Qt paint, time per frame: %.3f (goal <= 1.0); "
                     "cvShowImage alone %.2f ms, its repaint alone %.2f ms, bare paint %.2f ms\n",
                     ours / bare, reporter.Of("BM_ShowImageOnly") * 1e3, reporter.Of("BM_RepaintOnly") * 1e3,
                     bare * 1e3);

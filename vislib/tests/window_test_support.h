@@ -8,9 +8,11 @@
 #include "vislib.h"
 #include "windows/window_store.h"
 
+#include <QBackingStore>
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdlib>
@@ -66,6 +68,50 @@ inline QImage GrabPicture(const char* name) {
 inline QWidget* Frame(const char* name) {
     auto* area = static_cast<QWidget*>(cvGetWindowHandle(name));
     return area ? area->window() : nullptr;
+}
+
+// The picture area of the window as its last repaint left it in the window's
+// backing store, in device pixels (what the window system is given to show).
+inline QImage BackingStorePicture(const char* name) {
+    auto* area = static_cast<QWidget*>(cvGetWindowHandle(name));
+    QBackingStore* store = area ? area->window()->backingStore() : nullptr;
+    if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
+    const auto* pixels = static_cast<const QImage*>(store->paintDevice());
+    const qreal ratio = area->devicePixelRatioF();
+    const QRectF place(QPointF(area->mapTo(area->window(), QPoint(0, 0))) * ratio, QSizeF(area->size()) * ratio);
+    return pixels->copy(place.toRect()).convertToFormat(QImage::Format_RGB32);
+}
+
+// An 8-bit image of random samples.
+inline IplImage* Noise(QSize size, int channels) {
+    IplImage* image = cvCreateImage(cvSize(size.width(), size.height()), IPL_DEPTH_8U, channels);
+    cv::Mat pixels = cv::cvarrToMat(image);
+    cv::randu(pixels, cv::Scalar::all(0), cv::Scalar::all(256));
+    return image;
+}
+
+// What QPainter::drawImage draws of the picture stretched over the place
+// without smoothing, onto black.
+inline QImage DrawnByQPainter(const QImage& picture, QSize targetSize, const QRect& place) {
+    QImage target(targetSize, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    painter.drawImage(place, picture);
+    return target;
+}
+
+// Equal sizes and pixels; else the first pixel where they differ.
+inline ::testing::AssertionResult SamePixels(const QImage& have, const QImage& want) {
+    if (have.size() != want.size())
+        return ::testing::AssertionFailure() << "size " << have.width() << " x " << have.height() << ", want "
+                                             << want.width() << " x " << want.height();
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if (have.pixel(x, y) != want.pixel(x, y))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << "): have 0x" << QString::number(have.pixel(x, y), 16).toStdString()
+                       << ", want 0x" << QString::number(want.pixel(x, y), 16).toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace vislib::test

@@ -5,7 +5,6 @@
 #include "windows/image_window.h"
 
 #include "windows/callback_boundary.h"
-#include "windows/picture.h"
 #include "windows/window_store.h"
 
 #include <QCloseEvent>
@@ -111,7 +110,7 @@ void SetPostprocessHook(CvWin32WindowCallback hook) { windowSystem.postprocess =
 
 // ---- PictureArea ----------------------------------------------------------------
 
-PictureArea::PictureArea(ImageWindow* window) : QWidget(window), window_(window) {
+PictureArea::PictureArea(ImageWindow* window, PictureFit fit) : QWidget(window), window_(window), fit_(fit) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -139,14 +138,13 @@ bool PictureArea::DispatchWithHooks(QEvent* event) {
     return handled;
 }
 
-void PictureArea::paintEvent(QPaintEvent*) {
+bool PictureArea::Show(const CvArr* image) { return picture_.Assign(image); }
+
+QSize PictureArea::FittedSize() const { return LogicalSizeFor(picture_.Size(), devicePixelRatioF()); }
+
+void PictureArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (picture_.isNull()) {
-        painter.fillRect(rect(), palette().window());
-        return;
-    }
-    // No SmoothPixmapTransform: nearest pixel, hard edges, aspect not kept.
-    painter.drawImage(rect(), picture_);
+    PaintPicture(painter, picture_, fit_, rect(), event->region(), palette().window());
 }
 
 void PictureArea::mousePressEvent(QMouseEvent* event) {
@@ -163,13 +161,8 @@ void PictureArea::mouseMoveEvent(QMouseEvent* event) { ReportMouse(CV_EVENT_MOUS
 // Positions in picture pixels: a stretched picture is scaled back.
 void PictureArea::ReportMouse(int eventCode, QMouseEvent* event) {
     if (eventCode < 0) return;
-    const QPoint at = event->position().toPoint();
-    int x = at.x(), y = at.y();
-    if (!picture_.isNull() && width() > 0 && height() > 0) {
-        x = static_cast<int>(static_cast<long long>(x) * picture_.width() / width());
-        y = static_cast<int>(static_cast<long long>(y) * picture_.height() / height());
-    }
-    window_->ReportMouse(eventCode, x, y, MouseFlags(*event));
+    const QPoint at = PicturePixelAt(event->position(), size(), devicePixelRatioF(), picture_.Size(), fit_);
+    window_->ReportMouse(eventCode, at.x(), at.y(), MouseFlags(*event));
 }
 
 // ---- ImageWindow ----------------------------------------------------------------
@@ -182,7 +175,7 @@ ImageWindow::ImageWindow(const std::string& name, int flags, WindowOwner owner)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
-    picture_ = new PictureArea(this);
+    picture_ = new PictureArea(this, autosize_ ? PictureFit::DevicePixels : PictureFit::Stretched);
     layout_->addWidget(picture_, 1);
     if (autosize_) layout_->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -252,9 +245,8 @@ void ImageWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageWindow::ShowImage(const CvArr* image) {
-    if (!CopyIntoPicture(image, picture_->Picture())) return;
-    if (autosize_ && picture_->size() != picture_->Picture().size())
-        picture_->setFixedSize(picture_->Picture().size());
+    if (!picture_->Show(image)) return;
+    if (autosize_ && picture_->size() != picture_->FittedSize()) picture_->setFixedSize(picture_->FittedSize());
     picture_->update();
 }
 

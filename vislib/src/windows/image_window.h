@@ -1,12 +1,15 @@
 // An image window: an outer frame titled with the window's name holding
 // trackbar rows above a picture area. The picture area shows the window's own
-// 24-bit copy of the last image given, stretched to the area without
-// smoothing (flag 0) or at its own size, the frame following it (autosize).
+// copy of the last image given, stretched to the area without smoothing
+// (flag 0) or at one device pixel per picture pixel, the frame following it
+// (autosize). Sizes and places are logical pixels; pictures and mouse
+// positions are in device and picture pixels.
 #pragma once
 
+#include "windows/picture.h"
+#include "windows/picture_paint.h"
 #include "vislib.h"
 
-#include <QImage>
 #include <QRect>
 #include <QWidget>
 
@@ -25,8 +28,11 @@ class ImageWindow;
 // The area that shows the picture and reports the mouse in picture pixels.
 class PictureArea : public QWidget {
 public:
-    explicit PictureArea(ImageWindow* window);
-    QImage& Picture() { return picture_; }
+    PictureArea(ImageWindow* window, PictureFit fit);
+    // Takes a copy of the image; false when it cannot be shown.
+    bool Show(const CvArr* image);
+    // The logical size that shows the whole picture at one device pixel per pixel.
+    QSize FittedSize() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -42,7 +48,8 @@ private:
     void ReportMouse(int eventCode, QMouseEvent* event);
 
     ImageWindow* window_;
-    QImage picture_;  // Format_RGB32, 24-bit colour; null until the first image
+    PictureFit fit_;
+    Picture picture_;  // null until the first image
 };
 
 // What an image window needs from its owner, given at construction: where a

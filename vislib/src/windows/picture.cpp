@@ -1,14 +1,13 @@
-// Pictures are QImage::Format_RGB32 (0xffRRGGBB): in memory the core's
-// blue-green-red order plus a constant byte, and the format the window
-// system's backing store has, so a stretched repaint converts nothing.
+// Taking a picture in: rows copied as they are (the conversion to the
+// screen's 32-bit pixels waits for the paint, which converts only the pixels
+// it shows), turned when the image is bottom-up.
 #include "windows/picture.h"
 
 #include "common/eight_bit_samples.h"
 
 #include <QImage>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <cstring>
 
 namespace vislib {
 
@@ -31,38 +30,31 @@ bool IsBottomUp(const CvArr* image) {
 
 constexpr double kCopyBands = 8;
 
-// One band of rows, converted to the picture's three channels, its row order
-// reversed for a bottom-up image (the band's place was mirrored by the caller).
-void CopyBand(const cv::Mat& from, cv::Mat& to, bool bottomUp) {
-    if (from.channels() == 1) {
-        cv::cvtColor(from, to, cv::COLOR_GRAY2BGRA);
-    } else if (from.channels() == 3) {
-        cv::cvtColor(from, to, cv::COLOR_BGR2BGRA);
-    } else {
-        // The fourth channel is not shown: the constant byte must be 0xff.
-        from.copyTo(to);
-        cv::bitwise_or(to, cv::Scalar(0, 0, 0, 255), to);
-    }
-    if (bottomUp) cv::flip(to, to, 0);
-}
-
 }  // namespace
 
-bool CopyIntoPicture(const CvArr* image, QImage& picture) {
+bool Picture::Assign(const CvArr* image) {
     const cv::Mat source = ShowableMatrix(image);
     if (source.empty()) return false;
-    if (picture.size() != QSize(source.cols, source.rows) || picture.format() != QImage::Format_RGB32)
-        picture = QImage(source.cols, source.rows, QImage::Format_RGB32);
-    cv::Mat target(source.rows, source.cols, CV_8UC4, picture.bits(), picture.bytesPerLine());
+    if (pixels_.size() != source.size() || pixels_.type() != source.type()) {
+        storage_.create(source.rows + 1, source.cols, source.type());
+        pixels_ = storage_.rowRange(0, source.rows);
+    }
     const bool bottomUp = IsBottomUp(image);
+    const size_t rowBytes = source.cols * source.elemSize();
     // In bands on the core's threads: a video frame is megabytes, and one
     // thread alone does not reach the memory's speed.
     cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
-        const cv::Mat from = source.rowRange(rows.start, rows.end);
-        cv::Mat to = bottomUp ? target.rowRange(source.rows - rows.end, source.rows - rows.start)
-                              : target.rowRange(rows.start, rows.end);
-        CopyBand(from, to, bottomUp);
+        for (int y = rows.start; y < rows.end; ++y)
+            std::memcpy(pixels_.ptr(bottomUp ? source.rows - 1 - y : y), source.ptr(y), rowBytes);
     }, kCopyBands);
+    return true;
+}
+
+bool CopyIntoPicture(const CvArr* image, QImage& picture) {
+    Picture copy;
+    if (!copy.Assign(image)) return false;
+    picture = QImage(copy.Size(), QImage::Format_RGB32);
+    copy.Draw(picture.bits(), picture.bytesPerLine(), picture.rect(), picture.rect());
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Image windows: the picture stretched or autosized, upright, in colour;
 // repainted only when events are dispatched; names, handles and errors.
+#include "windows/picture.h"
 #include "window_test_support.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,35 @@ TEST_F(WindowTest, StretchesPictureToAreaWithHardEdges) {
     // Each block fills its quarter up to the edge pixel, with no blend between.
     for (int y : {0, 49, 50, 99})
         for (int x : {0, 99, 100, 199}) ExpectPixel(picture, x, y, Rgb(quarters[y / 50][x / 100]));
+}
+
+// The repaint writes the window's backing store itself: the pixels there are
+// the ones QPainter::drawImage drew of the same picture.
+TEST_F(WindowTest, RepaintLeavesInTheBackingStoreWhatQPainterDraws) {
+    struct Row {
+        const char* name;
+        int flags;
+        QSize picture, area;
+    };
+    const Row rows[] = {
+        {"video frame, reduced", 0, {1920, 1080}, {333, 217}},
+        {"small picture, enlarged", 0, {5, 3}, {200, 100}},
+        {"autosize", CV_WINDOW_AUTOSIZE, {37, 23}, {37, 23}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cvNamedWindow(row.name, row.flags);
+        cvResizeWindow(row.name, row.area.width(), row.area.height());
+        ImageHolder image(Noise(row.picture, 3));
+        cvShowImage(row.name, image.image);
+        QCoreApplication::processEvents();  // the window exposed, its backing store made
+        auto* area = static_cast<QWidget*>(cvGetWindowHandle(row.name));
+        area->repaint();
+        ASSERT_EQ(area->size(), row.area);
+        QImage picture;
+        ASSERT_TRUE(vislib::CopyIntoPicture(image.image, picture));
+        EXPECT_TRUE(SamePixels(BackingStorePicture(row.name), DrawnByQPainter(picture, row.area, QRect(QPoint(), row.area))));
+    }
 }
 
 TEST_F(WindowTest, AutosizeWindowTakesThePicturesSize) {
