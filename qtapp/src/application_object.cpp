@@ -6,7 +6,6 @@ namespace qtapp {
 
 void EnsureApplication(int& argc, char** argv) {
     if (QApplication::instance()) return;
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     new QApplication(argc, argv);  // lives until the process ends
 }
 

@@ -51,7 +51,10 @@ def wait_until(condition, timeout=10, message=None, step=0.05):
 
 
 class XSession:
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, dpi=None, scale_factor=None):
+        """dpi: the desktop's text resolution handed to X11 programs (Xft.dpi,
+        as GNOME and KDE set it for a HiDPI screen); scale_factor: Qt's own
+        QT_SCALE_FACTOR on top of it."""
         self.tmp = tempfile.mkdtemp(prefix="vislib-e2e-")
         self.size = (width, height)
         read_end, write_end = os.pipe()
@@ -68,8 +71,15 @@ class XSession:
         self.config_home = os.path.join(self.tmp, "config")
         os.makedirs(self.config_home)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
-                        QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
-        self.env.pop("WAYLAND_DISPLAY", None)
+                        QT_QPA_PLATFORM="xcb")
+        for name in ("WAYLAND_DISPLAY", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
+                     "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY"):
+            self.env.pop(name, None)
+        if scale_factor is not None:
+            self.env["QT_SCALE_FACTOR"] = str(scale_factor)
+        if dpi is not None:
+            subprocess.run(["xrdb", "-nocpp", "-merge", "-"], input=f"Xft.dpi: {dpi}\n", text=True,
+                           env=self.env, check=True)
         self.processes = []
         self.barriers = _Barriers(self.display)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
