@@ -1,8 +1,9 @@
-// Playback runs inside Button1Click on the main thread. Its one-millisecond
-// key wait per frame dispatches the form's own events, so "PARAR VIDEO", a
-// close of the form and even a second "ABRIR VIDEO" (a nested playback) run
-// inside the loop; the first two only set StopRequested, and the loop itself
-// releases what it holds once it sees the flag.
+// Playback runs inside Button1Click (or OpenFile, at start) on the main
+// thread. Its one-millisecond key wait per frame dispatches the form's own
+// events, so "PARAR VIDEO", a close of the form and even a second "ABRIR
+// VIDEO" (a nested playback) run inside the loop; the first two only set
+// StopRequested, and the loop itself releases what it holds once it sees the
+// flag.
 #include "Unit1.h"
 
 #include <vislib.h>
@@ -29,7 +30,18 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
         capture = cvCreateCameraCapture(-1);
     else if (OpenDialog1->Execute())
         capture = cvCreateFileCapture(OpenDialog1->FileName.c_str());
+    Play(capture);
+}
 
+void TForm1::OpenFile(const std::string& FileName) {
+    RadioButton2->Checked = true;
+    OpenDialog1->FileName = FileName;
+    StopRequested = false;
+    Play(cvCreateFileCapture(FileName.c_str()));
+}
+
+// The capture is this function's to release; null when the source did not open.
+void TForm1::Play(CvCapture* capture) {
     if (!capture) {
         if (RadioButton1->Checked)
             ShowMessage("No se puede encontrar ninguna cámara.");

@@ -5,6 +5,8 @@
 
 #include <vcl/vcl.h>
 
+struct CvCapture;
+
 class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* Owner);
@@ -18,6 +20,14 @@ public:
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+    // Plays FileName as if "Entrada de vídeo" had been checked, "ABRIR VIDEO"
+    // pressed and FileName chosen in OpenDialog1 (the file named on the
+    // command line).
+    void OpenFile(const std::string& FileName);
+
+private:
+    void Play(CvCapture* capture);
 };
 
 extern TForm1* Form1;

@@ -3,5 +3,6 @@
 #include "Unit1.h"
 
 int main(int argc, char** argv) {
-    return StartUp(argc, argv, [] { Application->CreateForm(Form1); });
+    return StartUp(argc, argv, [] { Application->CreateForm(Form1); },
+                   [](const std::string& fileName) { Form1->OpenFile(fileName); });
 }

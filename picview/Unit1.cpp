@@ -15,6 +15,15 @@ TForm1::TForm1(TComponent* Owner)
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
     if (!OpenDialog1->Execute()) return;
+    ShowChosenFile();
+}
+
+void TForm1::OpenFile(const std::string& FileName) {
+    OpenDialog1->FileName = FileName;
+    ShowChosenFile();
+}
+
+void TForm1::ShowChosenFile() {
     Label2->Caption = OpenDialog1->FileName;
     IplImage* image = cvLoadImage(OpenDialog1->FileName.c_str(), 1);
     cvNamedWindow("Imagen", 0);

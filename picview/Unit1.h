@@ -14,6 +14,13 @@ public:
     TOpenDialog* OpenDialog1;
 
     void Button1Click(TObject* Sender);
+
+    // Shows FileName as if it had been chosen in OpenDialog1 (the file named
+    // on the command line).
+    void OpenFile(const std::string& FileName);
+
+private:
+    void ShowChosenFile();
 };
 
 extern TForm1* Form1;

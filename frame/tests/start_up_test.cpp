@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "message_box_watch.h"
 #include "vcl/vcl.h"
@@ -18,6 +20,12 @@ public:
 };
 
 TTestForm* TestForm = nullptr;
+
+// Each test's form is the application's main form.
+void CreateTestForm() {
+    Application->MainForm = nullptr;
+    Application->CreateForm(TestForm);
+}
 
 char programName[] = "start_up_test";
 char* arguments[] = {programName, nullptr};
@@ -51,6 +59,57 @@ TEST(StartUp, RunsTheMainFormUntilItClosesAndReturnsZero) {
     EXPECT_TRUE(wasShown);
     EXPECT_FALSE(TestForm->Visible);
     EXPECT_TRUE(watch.texts.isEmpty());
+}
+
+TEST(StartUp, HandsTheFirstArgumentAsAFullPathToTheOpenerOnceTheFormIsShown) {
+    MessageBoxWatch watch;
+    char relative[] = "pictures/../pictures/./halves.png";
+    char second[] = "ignored.png";
+    char* withFile[] = {programName, relative, second, nullptr};
+    std::string opened;
+    bool wasShown = false;
+    StartUp(3, withFile, CreateTestForm,
+            [&](const std::string& fileName) {
+                opened = fileName;
+                wasShown = TestForm->Visible;
+                TestForm->Close();
+            });
+    EXPECT_EQ(opened, (std::filesystem::current_path() / "pictures" / "halves.png").string());
+    EXPECT_TRUE(wasShown);
+    EXPECT_TRUE(watch.texts.isEmpty());
+}
+
+TEST(StartUp, WithoutAFileTheOpenerIsNotCalled) {
+    char empty[] = "";
+    char* emptyName[] = {programName, empty, nullptr};
+    for (auto [argc, argv] : {std::pair{1, arguments}, std::pair{2, emptyName}}) {
+        bool opened = false;
+        StartUp(argc, argv,
+                [] {
+                    CreateTestForm();
+                    Later([] { TestForm->Close(); }, 50);
+                },
+                [&](const std::string&) { opened = true; });
+        EXPECT_FALSE(opened) << "argc " << argc;
+    }
+}
+
+TEST(StartUp, AnErrorOfTheOpenerIsShownAndTheFormGoesOn) {
+    MessageBoxWatch watch;
+    char file[] = "/pictures/missing.png";
+    char* withFile[] = {programName, file, nullptr};
+    bool stillShown = false;
+    StartUp(2, withFile,
+            CreateTestForm,
+            [&](const std::string& fileName) {
+                Later([&] {
+                    stillShown = TestForm->Visible;
+                    TestForm->Close();
+                }, 50);
+                throw Exception("No se puede abrir " + fileName);
+            });
+    EXPECT_EQ(watch.texts, QStringList{"No se puede abrir /pictures/missing.png"});
+    EXPECT_TRUE(stillShown);
 }
 
 }  // namespace

@@ -86,26 +86,29 @@ def progress_of(frame):
     return sum(near(frame.getpixel((x, y)), GREEN, 80) for x in range(w)) / w
 
 
-class ClipView(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.videos = tempfile.mkdtemp(prefix="clipview-videos-")
-        cls.colours = os.path.join(cls.videos, "colours.avi")
-        cls.bar = os.path.join(cls.videos, "bar.avi")
-        cls.text = os.path.join(cls.videos, "notes.avi")
-        make_colours(cls.colours)
-        make_bar(cls.bar)
-        with open(cls.text, "w") as out:
-            out.write("no es un vídeo\n" * 50)
+def setUpModule():
+    videos = tempfile.mkdtemp(prefix="clipview-videos-")
+    ClipViewSession.videos = videos
+    ClipViewSession.colours = os.path.join(videos, "colours.avi")
+    ClipViewSession.bar = os.path.join(videos, "bar.avi")
+    ClipViewSession.text = os.path.join(videos, "notes.avi")
+    make_colours(ClipViewSession.colours)
+    make_bar(ClipViewSession.bar)
+    with open(ClipViewSession.text, "w") as out:
+        out.write("no es un vídeo\n" * 50)
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.videos, ignore_errors=True)
 
-    def setUp(self):
+def tearDownModule():
+    shutil.rmtree(ClipViewSession.videos, ignore_errors=True)
+
+
+class ClipViewSession(unittest.TestCase):
+    """clipview on a display of its own, with the user's steps and what the user sees."""
+
+    def launch(self, *arguments):
         self.x = XSession()
         self.addCleanup(self.x.close)
-        self.process = self.x.start(program("clipview"))
+        self.process = self.x.start(program("clipview"), *arguments)
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
@@ -211,7 +214,10 @@ class ClipView(unittest.TestCase):
         wait_until(lambda: box not in self.x.windows_of(self.process.pid), 10, "the message box stays")
         self.assertIsNone(self.process.poll())
 
-    # -- tests ----------------------------------------------------------------
+
+class ClipView(ClipViewSession):
+    def setUp(self):
+        self.launch()
 
     def test_plays_the_frames_upright_and_in_order_and_keeps_the_last(self):
         self.play(self.colours)
@@ -296,6 +302,28 @@ class ClipView(unittest.TestCase):
         self.assertEqual(kind_of(self.frame("first_goes_on.png")), "bar")
         self.assertGreaterEqual(progress_of(self.frame()), before)
         self.assert_playing()
+
+
+class OpenWith(ClipViewSession):
+    """A file named on the command line, as a desktop's "Open with" names it."""
+
+    def test_plays_at_once_as_if_entrada_de_video_and_the_file_were_chosen(self):
+        self.launch(self.bar)
+        self.assertTrue(wait_until(lambda: kind_of(self.frame()) == "bar", timeout=15), "bar.avi does not show")
+        self.assert_playing()
+        self.assertEqual(self.x.find_windows("Open"), [])
+        # "Entrada de vídeo" is the checked source: the next "ABRIR VIDEO" asks for a file.
+        self.x.click(self.form, *PARAR_VIDEO)
+        self.assert_still()
+        self.choose(self.colours)
+        seen = self.colours_seen(lambda kind, seen: kind == BLUE)
+        self.assertEqual(seen, [RED, GREEN, BLUE][-len(seen):])
+        self.assertGreaterEqual(len(seen), 2, "fewer than two parts of the file were seen")
+
+    def test_a_file_that_does_not_open_shows_the_file_message(self):
+        self.launch(os.path.join(self.videos, "missing.avi"))
+        self.assert_message(FILE_MESSAGE)
+        self.assertEqual(self.x.find_windows("Entrada"), [])
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ stretched to the window. Pictures are made here with Pillow, so each colour
 checked on the screen is known."""
 import os
 import shutil
+import tempfile
 import unittest
 
 from PIL import Image, ImageFont
@@ -27,11 +28,13 @@ def near(have, want, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(have, want))
 
 
-class PicView(unittest.TestCase):
-    def setUp(self):
+class PicViewSession(unittest.TestCase):
+    """picview on a display of its own, with the user's steps and what the user sees."""
+
+    def launch(self, *arguments, **popen_args):
         self.x = XSession()
         self.addCleanup(self.x.close)
-        self.process = self.x.start(program("picview"))
+        self.process = self.x.start(program("picview"), *arguments, **popen_args)
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver imagen...")
@@ -86,6 +89,11 @@ class PicView(unittest.TestCase):
         want = ImageFont.truetype(FONT, 11).getlength(text)
         wait_until(lambda: abs(self.label2_text_width() - want) <= max(4, want * 0.06), 10,
                    lambda: f"Label2's text is {self.label2_text_width()} px wide, {text!r} is {want:.0f}")
+
+
+class PicView(PicViewSession):
+    def setUp(self):
+        self.launch()
 
     def test_shows_the_chosen_path_and_the_picture_stretched(self):
         path = self.file("halves.png", halves(RED, BLUE))
@@ -190,6 +198,31 @@ class PicView(unittest.TestCase):
         _, errors = self.process.communicate(timeout=10)
         self.assertEqual(self.process.returncode, 0, errors)
         self.assertEqual(self.x.find_windows("Imagen"), [])
+
+
+class OpenWith(PicViewSession):
+    """A file named on the command line, as a desktop's "Open with" names it."""
+
+    def test_shows_the_file_at_once_as_if_chosen_with_its_full_path(self):
+        folder = tempfile.mkdtemp(prefix="picview-open-with-")
+        self.addCleanup(shutil.rmtree, folder)
+        halves(RED, BLUE).save(os.path.join(folder, "halves.png"))
+        self.launch(os.path.join(".", "halves.png"), cwd=folder)
+        self.assert_label2_shows(os.path.join(folder, "halves.png"))
+        self.wait_picture(RED, BLUE)
+        self.assertEqual(self.x.find_windows("Open"), [])
+        # "Abrir" goes on as usual: the next choice replaces the picture in the same window.
+        window = self.image_window()
+        self.open(self.file("greens.png", halves(GREEN, GREEN)))
+        self.wait_picture(GREEN, GREEN)
+        self.assertEqual(self.x.find_windows("Imagen"), [window])
+
+    def test_a_file_that_cannot_be_read_shows_its_name_and_an_empty_window(self):
+        self.launch("/nonexistent/picture.png")
+        self.assert_label2_shows("/nonexistent/picture.png")
+        self.assertEqual(len(self.x.find_windows("Imagen")), 1)
+        self.assertFalse(any(near(colour, RED) or near(colour, BLUE) for colour in self.picture()))
+        self.assertIsNone(self.process.poll())
 
 
 if __name__ == "__main__":

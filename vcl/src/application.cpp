@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 TApplication* Application = new TApplication;  // one per process, never destroyed
 
@@ -60,6 +61,11 @@ void TApplication::Run() {
 void TApplication::Terminate() {
     terminated_ = true;
     if (messageLoop.running) messageLoop.running->quit();
+}
+
+void TApplication::Queue(std::function<void()> handler) {
+    QTimer::singleShot(0, QApplication::instance(),
+                       [handler = std::move(handler)] { vcl::Dispatch(handler); });
 }
 
 void TApplication::ShowException(const Exception& error) {

@@ -3,8 +3,15 @@
 // message loop run until it closes. An Exception that escapes is shown by
 // the application object; any other error is shown as an Exception with an
 // empty message. The result is 0 in every case.
+//
+// openFile, when given, receives the file named first on the command line (a
+// desktop's "Open with"), as a full path, once the loop runs with the main
+// form shown, as a handler would. Qt's own options are not file names; a
+// program without openFile ignores its arguments.
 #pragma once
 
 #include <functional>
+#include <string>
 
-int StartUp(int argc, char** argv, const std::function<void()>& createMainForm);
+int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
+            const std::function<void(const std::string& fileName)>& openFile = {});

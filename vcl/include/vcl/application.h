@@ -3,6 +3,8 @@
 // the library calls them and shown here; none crosses Qt's event dispatch.
 #pragma once
 
+#include <functional>
+
 #include "vcl/component.h"
 #include "vcl/exception.h"
 #include "vcl/form.h"
@@ -32,6 +34,10 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+
+    // Runs `handler` once the message loop dispatches next (after Initialize),
+    // at the event boundary: an error it raises is shown as a handler's is.
+    void Queue(std::function<void()> handler);
 
     // A message box with the error's message and an OK button.
     void ShowException(const Exception& error);
