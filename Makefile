@@ -15,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build build-sanitize test check check-sanitize run install package bench
+.PHONY: deps build build-sanitize test check check-sanitize run install package test-package bench
 
 deps:
 	scripts/install-deps
@@ -43,11 +43,19 @@ check check-sanitize test: WERROR = ON
 run: build
 	$(BUILD)/picview/picview
 
+# Then the loader's cache learns of the new libvislib.so.1. A staged install
+# (DESTDIR) or one without root leaves that to whoever installs it for real.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	if [ -z "$(DESTDIR)" ] && [ "$$(id -u)" -eq 0 ]; then ldconfig; fi
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The packages installed with apt into a fresh Debian root and used there
+# (needs root and the Debian mirror; the root's base is cached, see README).
+test-package: build
+	VISLIB_BUILD=$(abspath $(BUILD)) PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/install/fresh_root_test.py
 
 bench: build
 	bench/run $(BUILD)

@@ -1,8 +1,10 @@
-# Installing the kit into a prefix (cmake --install, make install) and its
-# Debian package (cpack -G DEB, make package): the library with its soname
-# links, header, pkg-config file and CMake package; the programs; the menu
-# entries and icons of the two viewers; the examples as documentation.
-# Included after every folder is added, so the programs' targets exist here.
+# Installing the kit into a prefix (cmake --install, make install): the
+# library with its soname links, header, pkg-config file and CMake package;
+# the programs with their manual pages; the menu entries and icons of the two
+# viewers; the examples as documentation. Each file belongs to the component
+# of the Debian package that ships it (cmake/package.cmake): library,
+# development or programs. Included after every folder is added, so the
+# programs' targets exist here.
 include(CMakePackageConfigHelpers)
 
 # Installing and packaging take what was built and never start a build: the
@@ -20,10 +22,11 @@ endforeach()
 
 # ---- The library ---------------------------------------------------------------
 install(TARGETS vislib EXPORT vislibTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/vislib/include/vislib.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT vislibTargets NAMESPACE vislib:: DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(EXPORT vislibTargets NAMESPACE vislib:: DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR}
+  COMPONENT development)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vislibConfig.cmake.in
   ${PROJECT_BINARY_DIR}/vislibConfig.cmake INSTALL_DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR})
@@ -31,27 +34,31 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vislibConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/vislibConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/vislibConfig.cmake ${PROJECT_BINARY_DIR}/vislibConfigVersion.cmake
-  DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR})
+  DESTINATION ${VISLIB_CMAKE_PACKAGE_DIR} COMPONENT development)
 
 file(RELATIVE_PATH VISLIB_PC_TO_PREFIX
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" VISLIB_PC_TO_PREFIX ${VISLIB_PC_TO_PREFIX})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vislib.pc.in ${PROJECT_BINARY_DIR}/vislib.pc.gen @ONLY)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/vislib.pc INPUT ${PROJECT_BINARY_DIR}/vislib.pc.gen)
-install(FILES ${PROJECT_BINARY_DIR}/vislib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/vislib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT development)
 
 # ---- The programs and their menu entries ------------------------------------------
 foreach(program ${VISLIB_PROGRAMS})
   # Relative, so an install into any prefix finds its own libvislib.
   set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/drop_system_rpath.cmake.in
+  ${PROJECT_BINARY_DIR}/drop_system_rpath.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/drop_system_rpath.cmake COMPONENT programs)
 # The programs' own libraries, when one of them is shared.
 foreach(library vcl frame)
   if(TARGET ${library})
     get_target_property(type ${library} TYPE)
     if(type STREQUAL SHARED_LIBRARY)
-      install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+      install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT programs)
     endif()
   endif()
 endforeach()
@@ -62,43 +69,26 @@ foreach(viewer picview clipview)
     continue()
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/data/${viewer}.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
   install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${viewer}.svg
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT programs)
   foreach(size ${VISLIB_ICON_SIZES})
     install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${size}x${size}/${viewer}.png
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT programs)
   endforeach()
 endforeach()
 
 # ---- The examples, as sources that build against the installed kit ---------------
+# In the development package's own documentation folder, also outside the package.
 install(FILES
   ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
   ${PROJECT_SOURCE_DIR}/examples/show_image.cpp
   ${PROJECT_SOURCE_DIR}/examples/save_frame.cpp
   ${PROJECT_SOURCE_DIR}/examples/play_video.cpp
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvislib-dev/examples COMPONENT development)
 
-# ---- The Debian package -------------------------------------------------------------
-set(CPACK_PACKAGE_NAME vislib)
-set(CPACK_PACKAGE_CONTACT "vislib maintainers <maintainers@vislib.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Picture and video viewers and their image library")
-set(CPACK_PACKAGE_DESCRIPTION "picview shows image files, clipview plays a camera or a video\
- file, blankform shows an empty window; libvislib is the image library they\
- share: image windows, image files (GIF included), camera and video-file\
- capture in OpenCV's C interface.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# Run-time dependencies are read off the binaries by dpkg-shlibdeps. Qt loads
-# its platform plugin (xcb, offscreen) at run time, which no binary names.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Building against vislib.h needs the core's headers and opencv4.pc; running does not.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libopencv-dev")
-include(CPack)
+# ---- The Debian packages ------------------------------------------------------------
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 
 # ---- Their tests ----------------------------------------------------------------------
 if(VISLIB_TESTS)
@@ -113,6 +103,7 @@ if(VISLIB_TESTS)
     "VISLIB_CMAKE=${CMAKE_COMMAND}"
     "VISLIB_CXX=${CMAKE_CXX_COMPILER}"
     "VISLIB_PROGRAMS=${programs}"
+    "VISLIB_LIBDIR=${CMAKE_INSTALL_LIBDIR}"
     "VISLIB_SANITIZE=${sanitize}"
     "PYTHONDONTWRITEBYTECODE=1")
   add_test(NAME install COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/install_test.py)

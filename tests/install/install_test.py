@@ -1,8 +1,9 @@
 """The kit installed into a temporary prefix, used the way its users do.
 
 Installs the build tree with `cmake --install --prefix`, checks the tree
-(soname links, header, pkg-config file, CMake package, programs that find
-their library, menu entries and icons), builds the installed examples against
+(soname links, header, pkg-config file and CMake package in the multiarch
+folder, programs that find their library, manual pages, menu entries and
+icons, none of the Debian packages' own files), builds the installed examples against
 the prefix through pkg-config and through find_package, and runs them on a
 video file made here, checking the files they write decode to the frame.
 
@@ -22,11 +23,13 @@ BUILD = Path(os.environ["VISLIB_BUILD"])
 CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
 CXX = os.environ.get("VISLIB_CXX", "c++")
 PROGRAMS = [p for p in os.environ.get("VISLIB_PROGRAMS", "").split(",") if p]
+LIBDIR = os.environ.get("VISLIB_LIBDIR", "lib/x86_64-linux-gnu")
 SANITIZE = os.environ.get("VISLIB_SANITIZE") == "1"
 SANITIZER_FLAGS = ["-fsanitize=address,undefined"] if SANITIZE else []
 EXAMPLES = ["show_image", "save_frame", "play_video"]
 VIEWERS = [p for p in ("picview", "clipview") if p in PROGRAMS]
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+OPENED_TYPES = {"picview": "image/gif", "clipview": "video/x-msvideo"}
 
 WORK = BUILD / "tests" / "install" / "tmp"
 PREFIX = WORK / "prefix"
@@ -68,7 +71,7 @@ def setUpModule():
 
 class InstallTree(unittest.TestCase):
     def test_library_has_versioned_soname_links(self):
-        lib = PREFIX / "lib"
+        lib = PREFIX / LIBDIR
         self.assertTrue((lib / "libvislib.so.1.0.0").is_file())
         self.assertFalse((lib / "libvislib.so.1.0.0").is_symlink())
         self.assertEqual(os.readlink(lib / "libvislib.so.1"), "libvislib.so.1.0.0")
@@ -77,12 +80,19 @@ class InstallTree(unittest.TestCase):
         self.assertIn("Library soname: [libvislib.so.1]", dynamic)
 
     def test_header_and_package_files(self):
-        for path in ["include/vislib.h", "lib/pkgconfig/vislib.pc",
-                     "lib/cmake/vislib/vislibConfig.cmake",
-                     "lib/cmake/vislib/vislibConfigVersion.cmake",
-                     "lib/cmake/vislib/vislibTargets.cmake"]:
+        for path in ["include/vislib.h", f"{LIBDIR}/pkgconfig/vislib.pc",
+                     f"{LIBDIR}/cmake/vislib/vislibConfig.cmake",
+                     f"{LIBDIR}/cmake/vislib/vislibConfigVersion.cmake",
+                     f"{LIBDIR}/cmake/vislib/vislibTargets.cmake",
+                     *[f"share/man/man1/{program}.1.gz" for program in PROGRAMS]]:
             with self.subTest(path=path):
                 self.assertTrue((PREFIX / path).is_file(), f"{path} missing")
+
+    def test_only_the_debian_packages_carry_copyright_and_changelog_files(self):
+        doc = PREFIX / "share" / "doc"
+        strays = [str(p.relative_to(PREFIX)) for p in doc.rglob("*")
+                  if p.name in ("copyright", "changelog.Debian.gz")]
+        self.assertEqual(strays, [])
 
     def test_programs_find_their_library_in_the_prefix(self):
         for program in PROGRAMS:
@@ -95,7 +105,7 @@ class InstallTree(unittest.TestCase):
                 self.assertNotIn("not found", linked)
                 self.assertNotIn(str(BUILD / "vislib"), linked, "linked from the build tree")
                 if program in VIEWERS:
-                    self.assertIn(f"libvislib.so.1 => {PREFIX}/bin/../lib/libvislib.so.1", linked)
+                    self.assertIn(f"libvislib.so.1 => {PREFIX}/bin/../{LIBDIR}/libvislib.so.1", linked)
 
     def test_viewers_have_valid_menu_entries_with_icons(self):
         share = PREFIX / "share"
@@ -104,8 +114,11 @@ class InstallTree(unittest.TestCase):
                 entry = share / "applications" / f"{viewer}.desktop"
                 run(["desktop-file-validate", entry])
                 lines = entry.read_text(encoding="utf-8").splitlines()
-                self.assertIn(f"Exec={viewer}", lines)
+                # "Open with" hands one file to the program.
+                self.assertIn(f"Exec={viewer} %f", lines)
                 self.assertIn(f"Icon={viewer}", lines)
+                mime_types = next(line for line in lines if line.startswith("MimeType=")).split("=")[1]
+                self.assertIn(OPENED_TYPES[viewer], mime_types.split(";"))
                 icons = share / "icons" / "hicolor"
                 self.assertTrue((icons / "scalable" / "apps" / f"{viewer}.svg").is_file())
                 for size in ICON_SIZES:
@@ -118,7 +131,7 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.sources = PREFIX / "share" / "doc" / "vislib" / "examples"
+        cls.sources = PREFIX / "share" / "doc" / "libvislib-dev" / "examples"
         cls.pkgconfig_bin = WORK / "pkgconfig-build"
         cls.cmake_bin = WORK / "cmake-build"
         # Five to six seconds a compile: the two builds and the compiles run at once.
@@ -130,7 +143,7 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
 
     @staticmethod
     def pkg_config(*args):
-        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib" / "pkgconfig"))
+        env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / LIBDIR / "pkgconfig"))
         return run(["pkg-config", *args, "vislib"], env=env).split()
 
     @classmethod

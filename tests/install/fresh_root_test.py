@@ -1,0 +1,301 @@
+"""The Debian packages installed with apt into a fresh Debian root, as a new
+user would, and used there: the manual pages are found, the installed
+examples build through pkg-config and through find_package and run, and both
+viewers open a file on a real display.
+
+The root is this machine's Debian release, variant minbase, with only what a
+user brings to build a program (g++, make, cmake, pkg-config) and man-db.
+That base is made once with debootstrap and kept in VISLIB_ROOT_CACHE
+(/var/cache/vislib-fresh-root by default) beside the packages apt fetched;
+each run lays a fresh overlay on it, so apt and dpkg always start from the
+base. Without the cache it is made from nothing, from the Debian mirror
+(VISLIB_DEBIAN_MIRROR); a mirror that cannot be reached fails the test.
+
+Needs root (debootstrap, chroot, mounts). Run by `make test-package`; prints
+how long each step took.
+"""
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from PIL import Image
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from xsession import XSession, wait_until  # noqa: E402
+
+BUILD = Path(os.environ["VISLIB_BUILD"]).resolve()
+CPACK = os.environ.get("VISLIB_CPACK", "cpack")
+CACHE = Path(os.environ.get("VISLIB_ROOT_CACHE", "/var/cache/vislib-fresh-root"))
+MIRROR = os.environ.get("VISLIB_DEBIAN_MIRROR", "http://deb.debian.org/debian")
+SECURITY_MIRROR = os.environ.get("VISLIB_DEBIAN_SECURITY_MIRROR", "http://deb.debian.org/debian-security")
+WORK = BUILD / "tests" / "fresh-root" / "tmp"
+ROOT = WORK / "root"
+
+# What a user has before installing the kit: a compiler and build tools.
+USER_TOOLS = ["g++", "make", "cmake", "pkg-config", "man-db"]
+CHROOT_ENV = ["PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root",
+              "LC_ALL=C.UTF-8", "DEBIAN_FRONTEND=noninteractive"]
+VIDEO_SIZE = (160, 120)
+TIMINGS = {}
+
+
+def run(args, timeout=600, **kwargs):
+    """Runs a command; on failure the test fails with its output."""
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, timeout=timeout, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(map(str, args))} exited {result.returncode}\n"
+                             f"{result.stdout[-4000:]}\n{result.stderr[-4000:]}")
+    return result.stdout
+
+
+def in_root(*command, timeout=600):
+    """Runs a command inside the root with a clean environment."""
+    return run(["chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, *command], timeout=timeout)
+
+
+class timed:
+    """Adds the time a block takes to TIMINGS under its name."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def __enter__(self):
+        self.start = time.monotonic()
+
+    def __exit__(self, *exc):
+        TIMINGS[self.name] = time.monotonic() - self.start
+
+
+def release():
+    for line in Path("/etc/os-release").read_text().splitlines():
+        if line.startswith("VERSION_CODENAME="):
+            return line.split("=", 1)[1].strip('"')
+    raise AssertionError("/etc/os-release names no Debian release")
+
+
+def sources(suite):
+    return (f"deb {MIRROR} {suite} main\n"
+            f"deb {MIRROR} {suite}-updates main\n"
+            f"deb {SECURITY_MIRROR} {suite}-security main\n")
+
+
+def mounts_under(folder):
+    """Mount points inside folder, deepest first."""
+    with open("/proc/self/mounts") as table:
+        points = [line.split()[1].replace("\\040", " ") for line in table]
+    return sorted((p for p in points if p == str(folder) or p.startswith(f"{folder}/")), key=len, reverse=True)
+
+
+def unmount_all(folder):
+    for point in mounts_under(folder):
+        run(["umount", point])
+
+
+def remove_work():
+    """Removes the last run's root, its mounts first: never a bind-mounted cache."""
+    unmount_all(WORK)
+    if mounts_under(WORK):
+        raise AssertionError(f"cannot unmount {mounts_under(WORK)}")
+    shutil.rmtree(WORK, ignore_errors=True)
+
+
+def base_root(suite):
+    """The cached base root for suite, made first when missing."""
+    recipe = "\n".join([suite, "minbase", MIRROR, SECURITY_MIRROR, *USER_TOOLS])
+    base = CACHE / f"base-{suite}-{hashlib.sha256(recipe.encode()).hexdigest()[:12]}"
+    if (base / ".complete").exists():
+        TIMINGS["base root"] = 0.0
+        return base
+    archives = CACHE / "archives"
+    archives.mkdir(parents=True, exist_ok=True)
+    partial = base.with_name(base.name + ".partial")
+    unmount_all(partial)
+    shutil.rmtree(partial, ignore_errors=True)
+    with timed("debootstrap"):
+        result = subprocess.run(["debootstrap", "--variant=minbase", f"--cache-dir={archives}", suite,
+                                 partial, MIRROR], capture_output=True, text=True, timeout=1200)
+    if result.returncode != 0:
+        raise AssertionError(f"debootstrap could not make a {suite} root from {MIRROR} "
+                             f"(is the Debian mirror reachable?):\n{result.stdout[-3000:]}\n{result.stderr[-3000:]}")
+    (partial / "etc/apt/sources.list").write_text(sources(suite))
+    # A root made for one run: dpkg need not sync every file it writes.
+    (partial / "etc/dpkg/dpkg.cfg.d/unsafe-io").write_text("force-unsafe-io\n")
+    with timed("user tools"):
+        with mounted_root(partial):
+            chroot_apt(partial, "update")
+            chroot_apt(partial, "install", "-y", "--no-install-recommends", *USER_TOOLS)
+    shutil.rmtree(partial / "var/lib/apt/lists", ignore_errors=True)
+    (partial / "var/lib/apt/lists/partial").mkdir(parents=True)
+    (partial / ".complete").write_text(recipe + "\n")
+    partial.rename(base)
+    return base
+
+
+def chroot_apt(root, *args):
+    run(["chroot", root, "/usr/bin/env", "-i", *CHROOT_ENV, "apt-get", "-q", *args], timeout=1200)
+
+
+class mounted_root:
+    """/proc and apt's package cache mounted into a root while in use."""
+
+    def __init__(self, root):
+        self.root = Path(root)
+
+    def __enter__(self):
+        archives = CACHE / "archives"
+        archives.mkdir(parents=True, exist_ok=True)
+        run(["mount", "-t", "proc", "proc", self.root / "proc"])
+        run(["mount", "--bind", archives, self.root / "var/cache/apt/archives"])
+        return self.root
+
+    def __exit__(self, *exc):
+        unmount_all(self.root)
+
+
+def make_packages():
+    debs = WORK / "debs"
+    debs.mkdir(parents=True)
+    run([CPACK, "-G", "DEB", "--config", BUILD / "CPackConfig.cmake", "-B", debs])
+    found = sorted(debs.glob("*.deb"))
+    if len(found) != 3:
+        raise AssertionError(f"want three packages in {debs}, have {found}")
+    return found
+
+
+def make_video(path):
+    """Top half white, bottom half red."""
+    width, height = VIDEO_SIZE
+    run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         f"color=c=red:s={width}x{height}:r=25:d=1,"
+         f"drawbox=x=0:y=0:w={width}:h={height // 2}:color=white:t=fill",
+         "-frames:v", 12, "-c:v", "mjpeg", "-q:v", 2, "-pix_fmt", "yuvj420p", path])
+
+
+def setUpModule():
+    global MOUNTED
+    if os.geteuid() != 0:
+        raise AssertionError("the fresh-root test needs root: debootstrap, chroot and mounts")
+    started = time.monotonic()
+    remove_work()
+    WORK.mkdir(parents=True)
+    with timed("cpack"):
+        debs = make_packages()
+    base = base_root(release())
+    with timed("overlay"):
+        for folder in ("upper", "overlay-work", "root"):
+            (WORK / folder).mkdir()
+        run(["mount", "-t", "overlay", "overlay", "-o",
+             f"lowerdir={base},upperdir={WORK / 'upper'},workdir={WORK / 'overlay-work'}", ROOT])
+    MOUNTED = mounted_root(ROOT).__enter__()
+    shared = ROOT / "tmp" / "kit"
+    shared.mkdir(parents=True)
+    for deb in debs:
+        shutil.copy(deb, shared)
+    make_video(shared / "halves.avi")
+    Image.new("RGB", (40, 20), (255, 0, 0)).save(shared / "red.png")
+    with timed("apt-get update"):
+        in_root("apt-get", "-q", "update")
+    with timed("apt-get install"):
+        in_root("apt-get", "-q", "install", "-y", "--no-install-recommends",
+                *[f"/tmp/kit/{deb.name}" for deb in debs])
+    TIMINGS["setup total"] = time.monotonic() - started
+
+
+def tearDownModule():
+    unmount_all(WORK)
+    shutil.rmtree(WORK, ignore_errors=True)
+    report = ", ".join(f"{name} {seconds:.1f} s" for name, seconds in TIMINGS.items())
+    print(f"\nfresh root: {report}", file=sys.stderr)
+
+
+class Installed(unittest.TestCase):
+    def test_the_three_packages_are_installed(self):
+        status = in_root("dpkg-query", "-W", "-f", "${Package} ${Status}\n", "libvislib1", "libvislib-dev", "vislib")
+        self.assertEqual(sorted(status.splitlines()), [f"{p} install ok installed"
+                                                       for p in ("libvislib-dev", "libvislib1", "vislib")])
+
+    def test_man_finds_each_programs_page(self):
+        for program in ("picview", "clipview", "blankform"):
+            with self.subTest(program=program):
+                self.assertEqual(in_root("man", "-w", program).strip(), f"/usr/share/man/man1/{program}.1.gz")
+
+    def test_the_font_the_forms_ask_for_is_there(self):
+        self.assertIn("Liberation Sans", in_root("fc-list", ":", "family"))
+
+
+class BuildingAgainstTheLibrary(unittest.TestCase):
+    """The installed examples, built as a user's own program would be, and run."""
+
+    @classmethod
+    def setUpClass(cls):
+        in_root("cp", "-r", "/usr/share/doc/libvislib-dev/examples", "/tmp/examples")
+        with timed("pkg-config build"):
+            flags = in_root("pkg-config", "--cflags", "--libs", "vislib").split()
+            in_root("c++", "-std=c++17", "/tmp/examples/save_frame.cpp", "-o", "/tmp/save_frame", *flags)
+        with timed("cmake build"):
+            in_root("cmake", "-S", "/tmp/examples", "-B", "/tmp/examples-build")
+            in_root("cmake", "--build", "/tmp/examples-build", "-j4")
+
+    def save_frame(self, program, name):
+        out = in_root("/usr/bin/env", "QT_QPA_PLATFORM=offscreen", program, "/tmp/kit/halves.avi",
+                      f"/tmp/{name}.gif", f"/tmp/{name}.jpg", 90, 3)
+        self.assertIn(f"frame 3, {VIDEO_SIZE[0]} x {VIDEO_SIZE[1]}, saved both", out)
+        with Image.open(ROOT / "tmp" / f"{name}.gif") as gif:
+            rgb = gif.convert("RGB")
+        self.assertEqual(rgb.size, VIDEO_SIZE)
+        for channel, have, want in zip("RGB", rgb.getpixel((80, 90)), (255, 0, 0)):
+            self.assertLess(abs(have - want), 48, f"{name}.gif's bottom half, {channel}")
+
+    def test_a_program_built_with_pkg_config_runs(self):
+        self.save_frame("/tmp/save_frame", "pkg-config")
+
+    def test_programs_built_with_find_package_run(self):
+        self.save_frame("/tmp/examples-build/save_frame", "cmake")
+        for example in ("show_image", "play_video"):
+            self.assertTrue(os.access(ROOT / "tmp" / "examples-build" / example, os.X_OK), example)
+
+
+class ViewersOnADisplay(unittest.TestCase):
+    """The installed viewers, started in the root on this machine's virtual display."""
+
+    def setUp(self):
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+
+    def start(self, *command):
+        process = self.x.start("chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, f"DISPLAY={self.x.display}",
+                               "XDG_CONFIG_HOME=/tmp/config", "QT_ENABLE_HIGHDPI_SCALING=0", *command)
+        self.addCleanup(process.stderr.close)
+        self.addCleanup(process.stdout.close)
+        return process
+
+    def test_picview_shows_the_file_it_is_given(self):
+        process = self.start("picview", "/tmp/kit/red.png")
+        window = self.x.wait_window("Imagen")
+        def centre():
+            image = self.x.client_image(window).convert("RGB")
+            return image.getpixel((image.width // 2, image.height // 2))
+
+        self.assertTrue(wait_until(lambda: centre() == (255, 0, 0), timeout=10), f"Imagen shows {centre()}")
+        self.assertIsNone(process.poll())
+
+    def test_clipview_plays_the_file_it_is_given(self):
+        process = self.start("clipview", "/tmp/kit/halves.avi")
+        window = self.x.wait_window("Entrada")
+        def bottom():
+            image = self.x.client_image(window).convert("RGB")
+            return image.getpixel((image.width // 2, 3 * image.height // 4))
+
+        self.assertTrue(wait_until(lambda: all(abs(a - b) < 48 for a, b in zip(bottom(), (255, 0, 0))),
+                                   timeout=10), f"Entrada shows {bottom()}")
+        self.assertIsNone(process.poll())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
