@@ -14,6 +14,7 @@ BUILD = Path(os.environ["VISLIB_BUILD"])
 CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
 CXX = os.environ.get("VISLIB_CXX", "c++")
 SANITIZER_FLAGS = ["-fsanitize=address,undefined"] if os.environ.get("VISLIB_SANITIZE") == "1" else []
+LIBDIR = os.environ.get("VISLIB_LIBDIR", "lib/x86_64-linux-gnu")
 HERE = Path(__file__).resolve().parent
 WORK = BUILD / "tests" / "install" / "reference-caller"
 PREFIX = WORK / "prefix"
@@ -31,7 +32,7 @@ def run(args, **kwargs):
 
 
 def pkg_config(*args):
-    env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / "lib" / "pkgconfig"))
+    env = dict(os.environ, PKG_CONFIG_PATH=str(PREFIX / LIBDIR / "pkgconfig"))
     return run(["pkg-config", *args, "vislib"], env=env).split()
 
 
