@@ -221,7 +221,7 @@ class PackageControl(unittest.TestCase):
 
 class Lintian(unittest.TestCase):
     def test_finds_no_error_and_no_warning_but_those_explained_here(self):
-        result = subprocess.run(["lintian", "--no-tag-display-limit", *DEBS.values()],
+        result = subprocess.run(["lintian", "--tag-display-limit", "0", *DEBS.values()],
                                 capture_output=True, text=True)
         # "E: vislib: some-tag [detail]"
         tags = re.findall(r"^([EW]): (\S+): (\S+)", result.stdout, re.MULTILINE)
