@@ -38,7 +38,7 @@ check-sanitize: build-sanitize
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest $(CTEST_FLAGS) -j$(CTEST_JOBS)
 
 test: check check-sanitize
-check check-sanitize test: WERROR = ON
+check check-sanitize test test-package: WERROR = ON
 
 run: build
 	$(BUILD)/picview/picview
