@@ -74,6 +74,22 @@ void CopyName(char (&field)[N], const char* name) {
     std::strncpy(field, name, N - 1);
 }
 
+// Both query structures describe a control the same way.
+template <class Query>
+int Describe(uint32_t id, Query& query) {
+    const ControlSpec* spec = Lookup(id);
+    if (!spec) return EINVAL;
+    query = {};
+    query.id = spec->id;
+    query.type = spec->type;
+    CopyName(query.name, spec->name);
+    query.minimum = spec->minimum;
+    query.maximum = spec->maximum;
+    query.step = decltype(query.step)(spec->step);
+    query.default_value = spec->defaultValue;
+    return 0;
+}
+
 }  // namespace
 
 Controls::Controls() {
@@ -85,34 +101,13 @@ int Controls::Value(uint32_t id) const {
     return found == values_.end() ? 0 : found->second;
 }
 
-int Controls::QueryControl(v4l2_queryctrl& query) const {
-    const ControlSpec* spec = Lookup(query.id);
-    if (!spec) return EINVAL;
-    query = {};
-    query.id = spec->id;
-    query.type = spec->type;
-    CopyName(query.name, spec->name);
-    query.minimum = spec->minimum;
-    query.maximum = spec->maximum;
-    query.step = spec->step;
-    query.default_value = spec->defaultValue;
-    return 0;
-}
+int Controls::QueryControl(v4l2_queryctrl& query) const { return Describe(query.id, query); }
 
 int Controls::QueryExtendedControl(v4l2_query_ext_ctrl& query) const {
-    const ControlSpec* spec = Lookup(query.id);
-    if (!spec) return EINVAL;
-    query = {};
-    query.id = spec->id;
-    query.type = spec->type;
-    CopyName(query.name, spec->name);
-    query.minimum = spec->minimum;
-    query.maximum = spec->maximum;
-    query.step = uint64_t(spec->step);
-    query.default_value = spec->defaultValue;
+    const int error = Describe(query.id, query);
     query.elem_size = sizeof(int32_t);
     query.elems = 1;
-    return 0;
+    return error;
 }
 
 int Controls::QueryMenu(v4l2_querymenu& item) const {

@@ -271,6 +271,13 @@ int OpenPath(const char* path, int flags, mode_t mode, int (*next)(const char*, 
     return OpenNode(number, flags);
 }
 
+// Only an absolute path names a node; a relative one is the folder's own.
+int OpenPathAt(int directory, const char* path, int flags, mode_t mode, int (*next)(int, const char*, int, ...)) {
+    const int number = path[0] == '/' ? NodeNumber(path) : -1;
+    if (number < 0) return next(directory, path, flags, mode);
+    return OpenNode(number, flags);
+}
+
 mode_t ModeArgument(int flags, va_list arguments) {
     return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
 }
@@ -309,8 +316,7 @@ int openat(int directory, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
-    const int number = path[0] == '/' ? NodeNumber(path) : -1;
-    return number < 0 ? next_openat(directory, path, flags, mode) : OpenNode(number, flags);
+    return OpenPathAt(directory, path, flags, mode, next_openat);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
@@ -319,8 +325,7 @@ int openat64(int directory, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
-    const int number = path[0] == '/' ? NodeNumber(path) : -1;
-    return number < 0 ? next_openat64(directory, path, flags, mode) : OpenNode(number, flags);
+    return OpenPathAt(directory, path, flags, mode, next_openat64);
 }
 
 int __openat_2(int directory, const char* path, int flags) { return openat(directory, path, flags); }
