@@ -63,8 +63,7 @@ class ClipViewCamera(unittest.TestCase):
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
-        self.assertTrue(wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), timeout=5),
-                        "the form does not settle")
+        wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), 5, "the form does not settle")
 
     def picture(self, name=None):
         return self.x.client_image(self.x.wait_window("Entrada"),
@@ -76,13 +75,12 @@ class ClipViewCamera(unittest.TestCase):
     def play_camera(self):
         self.x.click(self.form, *ABRIR_VIDEO)
         self.x.wait_window("Entrada")
-        self.assertTrue(wait_until(lambda: self.number_shown() is not None, timeout=15), "no camera picture")
+        wait_until(lambda: self.number_shown() is not None, 15, "no camera picture")
         self.assert_playing()
 
     def assert_playing(self):
         first = self.number_shown()
-        self.assertTrue(wait_until(lambda: (self.number_shown() or -1) > (first or -1), timeout=10),
-                        f"the frame number stays at {first}")
+        wait_until(lambda: (self.number_shown() or -1) > (first or -1), 10, f"the frame number stays at {first}")
 
     def assert_still(self, seconds=1.5):
         """The picture settles (a frame shown as playback ended may still be
@@ -94,7 +92,7 @@ class ClipViewCamera(unittest.TestCase):
             shots.append(self.picture().tobytes())
             return shots[-1] == shots[-2]
 
-        self.assertTrue(wait_until(settled, timeout=10), "the picture in Entrada keeps changing")
+        wait_until(settled, 10, "the picture in Entrada keeps changing")
         time.sleep(seconds)
         self.assertEqual(self.picture().tobytes(), shots[-1], "the picture in Entrada still changes")
 
