@@ -159,7 +159,13 @@ CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_
    thread and is never seeded: a fresh thread's saves give the same files every
    run, whatever other threads save, while two saves of one image in a thread
    may differ. GIF saving gives 0 for depths other than
-   8-bit unsigned and for sides above 65535. */
+   8-bit unsigned and for sides above 65535.
+   A file that is there stays as it was until the new one is complete: the
+   bytes go to a temporary file in the same folder (through a symbolic link:
+   the folder of the file it points to), which then replaces the file, with
+   the file's permission bits; a save that fails leaves the folder as it was.
+   A target that is not a regular file (a FIFO, /dev/stdout) is written in
+   place, and so is a file in a folder that takes no new file. */
 CVAPI(int) cvSaveImage(const char* filename, const CvArr* image);
 /* Converts an 8-bit image of 1, 3 or 4 channels into an 8-bit image of 1 or 3
    channels of the same size (flags CV_CVTIMG_FLIP, CV_CVTIMG_SWAP_RB, the swap

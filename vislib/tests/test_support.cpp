@@ -1,8 +1,13 @@
 #include "test_support.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
+
+#include <sys/mount.h>
 
 namespace vislib::test {
 
@@ -27,6 +32,51 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+constexpr const char* kFillerName = ".filler";
+
+}  // namespace
+
+SmallDisk::SmallDisk(std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) umount2(folder_.path().c_str(), MNT_DETACH);
+}
+
+void SmallDisk::Fill() {
+    std::FILE* filler = std::fopen(file(kFillerName).c_str(), "ab");
+    if (!filler) return;
+    std::setvbuf(filler, nullptr, _IONBF, 0);
+    const std::vector<char> page(4096, 'f');
+    while (std::fwrite(page.data(), 1, page.size(), filler) == page.size()) {
+    }
+    while (std::fwrite(page.data(), 1, 1, filler) == 1) {
+    }
+    std::fclose(filler);
+}
+
+void SmallDisk::Unfill() { std::filesystem::remove(file(kFillerName)); }
+
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto status = entry.symlink_status();
+        std::ostringstream description;
+        description << static_cast<int>(status.type()) << " " << std::oct
+                    << static_cast<unsigned>(status.permissions()) << " ";
+        if (status.type() == std::filesystem::file_type::symlink)
+            description << std::filesystem::read_symlink(entry.path()).string();
+        else if (status.type() == std::filesystem::file_type::regular)
+            description << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+        entries[entry.path().filename().string()] = description.str();
+    }
+    return entries;
 }
 
 std::filesystem::path TestData() {

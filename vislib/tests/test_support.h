@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace vislib::test {
@@ -24,6 +25,31 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A tmpfs of a few pages of its own, mounted when the test runs as root (a
+// test without it skips), unmounted when the object goes. Fill takes every
+// byte left, so the next write of a new page fails with ENOSPC.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::string file(const std::string& name) const { return folder_.file(name); }
+    void Fill();
+    void Unfill();
+
+private:
+    TempDir folder_;
+    bool mounted_ = false;
+};
+
+// Every entry of a folder by name: its kind, permission bits and content (a
+// link's target), to compare a folder before and after.
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 // The test data folder, tests/data of the repository (VISLIB_TESTDATA).
 std::filesystem::path TestData();

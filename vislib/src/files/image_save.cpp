@@ -2,9 +2,12 @@
 // 4.6 encodes into memory and the library writes the bytes itself, checking
 // every write, the flush and the close (imwrite can report success after a
 // failed write, onto /dev/full for one). A name no writer takes goes to the
-// GIF writer when it says GIF.
+// GIF writer when it says GIF. Either writes to a temporary file that
+// replaces the target only once complete, so a failed save keeps the file
+// that was there (common/replace_file.h).
 #include "common/error.h"
 #include "common/file_holder.h"
+#include "common/replace_file.h"
 #include "gif/gif_entry.h"
 #include "gif/gif_write.h"
 #include "files/jpeg_quality.h"
@@ -115,7 +118,8 @@ bool WriteFileBytes(const char* path, const std::vector<uchar>& bytes) {
 
 int SaveWithWriter(const char* path, const CvArr* arr, const CvMat* mat, ImageWriter writer) {
     std::vector<uchar> bytes;
-    if (!Encode(EncoderInput(arr, mat, writer), writer, bytes) || !WriteFileBytes(path, bytes)) {
+    const auto write = [&](const char* writePath) { return WriteFileBytes(writePath, bytes); };
+    if (!Encode(EncoderInput(arr, mat, writer), writer, bytes) || !WriteReplacing(path, write)) {
         VISLIB_RAISE(kErrGeneric, "cvSaveImage", kMsgCouldNotSave);
         return 0;
     }
@@ -144,7 +148,8 @@ int SaveWithGifWriter(const char* path, const CvArr* arr) {
         VISLIB_RAISE(kErrBackTrace, "cvSaveImage", kMsgInnerFailed);
         return 0;
     }
-    const int result = SaveGif(path, image);
+    const int result =
+        WriteReplacing(path, [&](const char* writePath) { return SaveGif(writePath, image) == 1; }) ? 1 : 0;
     if (bottomUp) FlipRowsInPlace(image);
     return result;
 }

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace vislib::test {
 namespace {
@@ -158,6 +161,76 @@ TEST(ImageSave, FailedWriteRaisesCouldNotSaveNeverSuccess) {
         EXPECT_NE(result, 1);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+    std::filesystem::create_symlink("/dev/full", folder.file("full.gif"));
+    EXPECT_EQ(cvSaveImage(folder.file("full.gif").c_str(), image.get()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("full.gif")));
+}
+
+// A save onto a full disk fails and leaves the folder exactly as it was,
+// also through a symbolic link; with room again the same save replaces the
+// file the link points to, which keeps its permission bits.
+TEST(ImageSave, FailedSaveOnAFullDiskKeepsTheFileAndTheFolder) {
+    SmallDisk disk(256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root; not run";
+    cv::Mat noise(64, 64, CV_8UC3);
+    cv::randu(noise, 0, 256);
+    const ImageHolder image = ImageOf(noise);
+    const struct {
+        const char* extension;
+        bool raises;  // the GIF writer reports by its result only
+    } rows[] = {{".png", true}, {".jpg", true}, {".bmp", true}, {".tif", true}, {".gif", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.extension);
+        const std::string file = disk.file(std::string("picture") + row.extension);
+        const std::string link = disk.file(std::string("link") + row.extension);
+        WriteBytes(file, {'o', 'l', 'd'});
+        std::filesystem::permissions(file, std::filesystem::perms(0640));
+        std::filesystem::create_symlink(std::filesystem::path(file).filename(), link);
+        disk.Fill();
+        const auto before = FolderSnapshot(disk.path());
+        for (const std::string& path : {file, link}) {
+            SCOPED_TRACE(path);
+            int result = -1;
+            const auto save = [&] { result = cvSaveImage(path.c_str(), image.get()); };
+            if (row.raises)
+                EXPECT_TRUE(RaisesCvError(save, -2, "cvSaveImage", "could not save the image"));
+            else
+                EXPECT_NO_THROW(save());
+            EXPECT_NE(result, 1);
+            EXPECT_EQ(FolderSnapshot(disk.path()), before);
+        }
+        disk.Unfill();
+        EXPECT_EQ(cvSaveImage(link.c_str(), image.get()), 1);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_GT(std::filesystem::file_size(file), 3u);
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+        EXPECT_EQ(FolderSnapshot(disk.path()).size(), 2u) << "a temporary file left behind";
+        std::filesystem::remove(file);
+        std::filesystem::remove(link);
+    }
+}
+
+// A FIFO is written in place (a reader gets the file through it) and stays a
+// FIFO; a new file gets the permission bits any new file gets.
+TEST(ImageSave, FifoIsWrittenInPlaceAndANewFileHasTheUsualMode) {
+    TempDir folder;
+    const ImageHolder image = ImageOf(GradientBgr());
+    const std::string fifo = folder.file("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<unsigned char> received;
+    std::thread reader([&] { received = ReadBytes(fifo); });
+    EXPECT_EQ(cvSaveImage(fifo.c_str(), image.get()), 1);
+    reader.join();
+    ASSERT_GT(received.size(), 8u);
+    EXPECT_EQ(received[1], 'P');
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    const std::string fresh = folder.file("new.bmp");
+    EXPECT_EQ(cvSaveImage(fresh.c_str(), image.get()), 1);
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(fresh).permissions()), 0666u & ~mask);
+    EXPECT_EQ(FolderSnapshot(folder.path()).size(), 2u);
 }
 
 // These hold with any GIF writer, working or not: the name reaches it, and
