@@ -73,11 +73,44 @@ private:
     size_t pixelCount_;
 };
 
+// A read's result when its strings can go straight into it (rows in the
+// file's order, without padding): a 3-channel image of the core whose data
+// block holds, in front of the pixels, the 256 colours as 3-byte strings,
+// and after them room for the decoder's 16-byte copies. The block comes from
+// cvAlloc and is imageDataOrigin, so cvReleaseImage frees it. Released with
+// the holder unless handed out by Release.
+class GifBgrImage {
+public:
+    static constexpr size_t kLiteralBytes = 3 * 256;  // a multiple of 64: the pixels stay aligned
+    static constexpr size_t kSlackBytes = 32;
+
+    // Whether rows of this width have no padding (width x 3 a multiple of 4).
+    static bool Fits(int width);
+
+    GifBgrImage(int width, int height);
+    ~GifBgrImage();
+    GifBgrImage(const GifBgrImage&) = delete;
+    GifBgrImage& operator=(const GifBgrImage&) = delete;
+
+    uint8_t* base();    // the literal colours, then the pixels
+    uint8_t* pixels();  // imageData
+    size_t byteCount() const;
+    IplImage* Release();
+
+private:
+    IplImage* image_;
+};
+
 // Reads the minimum code size and the image data up to the end code and
 // stores the decoded indices into the buffer's pixels; positions the stream
 // never reaches are 0, indices beyond them are dropped. Throws GifFailure on
 // a bad code size, a bad code, a short sub-block or a missing end code.
 void GifDecodeLzw(FILE* file, GifIndexBuffer& indices);
+
+// The same decoding with the expansion through the colour table fused in:
+// the pixels' colours go straight into the image, positions never reached
+// take colour 0. The colour tables must have been read.
+void GifDecodeLzw(FILE* file, GifBgrImage& image);
 
 // Starts storing into indices[0, pixelCount) at position 0.
 void GifBeginStore(uint8_t* indices, size_t pixelCount);

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace vislib {
 
@@ -37,13 +38,13 @@ struct CodeString {
 
 // Registers of the LZW decoder, set by GifResetDecoder.
 struct LzwRegisters {
+    uint32_t bytesPerPixel;  // of the decoded strings: 1 for indices, 3 for BGR
     int minCodeSize;   // bits, 0..11
     int clearCode;     // 2^minCodeSize
     int endCode;       // clearCode + 1
     int nextCode;      // first free table entry, clearCode + 2..4096
     int codeWidth;     // bits, minCodeSize + 1..12
     uint32_t codeMask; // 2^codeWidth - 1
-    bool havePrevious; // false for the first code after a reset
 };
 
 // The store position: how much of the index buffer the stream has filled.
@@ -227,6 +228,26 @@ GifImageDescriptor GifReadImageDescriptor(FILE* file) {
     return image;
 }
 
+bool GifBgrImage::Fits(int width) { return width % 4 == 0; }
+
+GifBgrImage::GifBgrImage(int width, int height) : image_(cvCreateImageHeader(cvSize(width, height), IPL_DEPTH_8U, 3)) {
+    if (!image_) throw GifFailure{"no memory"};
+    // cvReleaseImage frees imageDataOrigin, which cvAlloc gave.
+    auto* block = static_cast<uint8_t*>(cvAlloc(kLiteralBytes + static_cast<size_t>(image_->imageSize) + kSlackBytes));
+    image_->imageDataOrigin = reinterpret_cast<char*>(block);
+    image_->imageData = reinterpret_cast<char*>(block + kLiteralBytes);
+}
+
+GifBgrImage::~GifBgrImage() { cvReleaseImage(&image_); }
+
+uint8_t* GifBgrImage::base() { return reinterpret_cast<uint8_t*>(image_->imageDataOrigin); }
+
+uint8_t* GifBgrImage::pixels() { return reinterpret_cast<uint8_t*>(image_->imageData); }
+
+size_t GifBgrImage::byteCount() const { return static_cast<size_t>(image_->imageSize); }
+
+IplImage* GifBgrImage::Release() { return std::exchange(image_, nullptr); }
+
 GifIndexBuffer::GifIndexBuffer(size_t pixelCount)
     : bytes_(std::make_unique_for_overwrite<uint8_t[]>(kLiteralBytes + pixelCount + kSlackBytes)),
       pixelCount_(pixelCount) {
@@ -239,9 +260,9 @@ void GifResetDecoder() {
     r.nextCode = r.clearCode + 2;
     r.codeWidth = r.minCodeSize + 1;
     r.codeMask = (1u << r.codeWidth) - 1;
-    r.havePrevious = false;
     // Literals above 255 (minimum code sizes 9 to 11) keep their low byte.
-    for (int code = 0; code < r.clearCode; ++code) state.codes[code] = {uint32_t(code & 0xFF), 1};
+    const uint32_t size = r.bytesPerPixel;
+    for (int code = 0; code < r.clearCode; ++code) state.codes[code] = {uint32_t(code & 0xFF) * size, size};
 }
 
 void GifBeginStore(uint8_t* indices, size_t pixelCount) { ThreadState().store = {indices, 0, pixelCount}; }
@@ -255,67 +276,97 @@ size_t GifStoreIndices(const uint8_t* run, size_t length) {
     return store.used;
 }
 
-// GIF89a section 22 and appendix F. One loop over the codes, in the format's
-// order of cases: clear and end, above the table, first after a reset, string
-// not yet in the table, known string. The registers and the store position
-// live in locals while the loop runs (the index stores would otherwise make
-// the compiler reload them) and go back to the state around calls that use it.
-void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
+namespace {
+
+// The code at which the width grows: 2^width, or never once codes are 12
+// bits wide (the next free code stops at 4096).
+int WidenAt(int codeWidth) { return codeWidth < gif::kMaxCodeWidth ? 1 << codeWidth : INT_MAX; }
+
+// The minimum code size and the first sub-block; the registers as after a
+// clear code, with strings of kBytesPerPixel bytes a pixel.
+void GifStartLzw(FILE* file, SubBlockReader& reader, uint8_t* output, size_t capacity, uint32_t bytesPerPixel) {
     GifReaderState& state = ThreadState();
     int minCodeSize = GifReadByte(file);
     if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
     state.registers.minCodeSize = minCodeSize;
     state.registers.clearCode = 1 << minCodeSize;
     state.registers.endCode = state.registers.clearCode + 1;
+    state.registers.bytesPerPixel = bytesPerPixel;
     GifResetDecoder();
-    const size_t capacity = buffer.pixelCount();
-    GifBeginStore(buffer.pixels(), capacity);
-
-    SubBlockReader reader(file);
+    GifBeginStore(output, capacity);
     reader.Start();
+}
 
+// The LZW loop of GifDecodeLzw (GIF89a section 22 and appendix F) over
+// strings of kBytesPerPixel bytes a pixel: base holds the 256 literal strings,
+// then the output of `capacity` bytes and slack for 16-byte copies. One loop
+// over the codes, in the format's order of cases: clear and end, above the
+// table, string not yet in the table, known string; the first code after a
+// reset, when the table holds only literals, is read apart so the loop needs
+// no test for it. The registers, the store position and the code table's
+// address live in locals while the loop runs (the output stores would
+// otherwise make the compiler reload them) and go back to the state around
+// calls that use it. Returns the output bytes the stream filled.
+template <uint32_t kBytesPerPixel>
+size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t capacity) {
+    GifReaderState& state = ThreadState();
     LzwRegisters r = state.registers;
-    const CodeString* codes = state.codes;
-    uint8_t* const base = buffer.base();
-    uint8_t* const pixels = buffer.pixels();
-    constexpr uint32_t kPixelsAt = GifIndexBuffer::kLiteralBytes;
-    size_t used = 0;                // pixels stored, 0..capacity
-    CodeString previous{0, 0};      // the previous code's string
+    CodeString* const codes = state.codes;
+    constexpr uint32_t kOutputAt = gif::kMaxColors * kBytesPerPixel;
+    uint8_t* const output = base + kOutputAt;
+    int widenAt = WidenAt(r.codeWidth);
+    size_t used = 0;             // output bytes stored, 0..capacity
+    CodeString previous{0, 0};   // the previous code's string
     uint64_t bitBuffer = 0;
-    int bitCount = 0;               // bits held, 0..63
+    int bitCount = 0;            // bits held, 0..63
 
-    for (;;) {
+    auto nextCode = [&] {
         if (bitCount < r.codeWidth) reader.Fill(bitBuffer, bitCount, r.codeWidth);
         const int code = static_cast<int>(bitBuffer & r.codeMask);
         bitBuffer >>= r.codeWidth;
         bitCount -= r.codeWidth;
+        return code;
+    };
+    // Right after a reset the table holds only literals: the next free code
+    // names nothing this table generation wrote. False at the end code.
+    auto firstCode = [&] {
+        for (;;) {
+            const int code = nextCode();
+            if (code == r.endCode) return false;
+            if (code == r.clearCode) continue;
+            if (code >= r.nextCode) throw GifFailure{"bad LZW code"};
+            const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
+            if (used < capacity) {
+                std::memcpy(output + used, base + codes[code].start, kBytesPerPixel);
+                used += kBytesPerPixel;
+            }
+            previous = {start, kBytesPerPixel};
+            return true;
+        }
+    };
 
+    if (!firstCode()) return used;
+    for (;;) {
+        const int code = nextCode();
         if (static_cast<unsigned>(code - r.clearCode) < 2) {
             if (code == r.endCode) break;
             GifResetDecoder();
             r = state.registers;
+            widenAt = WidenAt(r.codeWidth);
+            if (!firstCode()) break;
             continue;
         }
         if (code > r.nextCode) throw GifFailure{"bad LZW code"};
-        const uint32_t start = static_cast<uint32_t>(kPixelsAt + used);
-        if (!r.havePrevious) {
-            // Right after a reset the table holds only literals: the next
-            // free code names nothing this table generation wrote.
-            if (code == r.nextCode) throw GifFailure{"bad LZW code"};
-            if (used < capacity) pixels[used++] = base[codes[code].start];
-            r.havePrevious = true;
-            previous = {start, 1};
-            continue;
-        }
+        const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
 
         // The string not yet in the table is the previous one and its own
-        // first byte; a known string is copied from where it was output.
+        // first pixel; a known string is copied from where it was output.
         CodeString string;
         if (code == r.nextCode) {
-            string = {previous.start, previous.length + 1};
+            string = {previous.start, previous.length + kBytesPerPixel};
             if (used + string.length <= capacity) {
-                CopyEarlierString(pixels + used, base + previous.start, previous.length);
-                pixels[used + previous.length] = base[previous.start];
+                CopyEarlierString(output + used, base + previous.start, previous.length);
+                std::memcpy(output + used + previous.length, base + previous.start, kBytesPerPixel);
                 used += string.length;
             } else if (used < capacity) {
                 state.store.used = used;
@@ -324,7 +375,7 @@ void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
         } else {
             string = codes[code];
             if (used + string.length <= capacity) {
-                CopyEarlierString(pixels + used, base + string.start, string.length);
+                CopyEarlierString(output + used, base + string.start, string.length);
                 used += string.length;
             } else if (used < capacity) {
                 state.store.used = used;
@@ -332,22 +383,51 @@ void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
             }
         }
 
-        // The new entry is the previous string and this one's first byte,
-        // which now follows it in the buffer. A full table takes no entry
+        // The new entry is the previous string and this one's first pixel,
+        // which now follows it in the output. A full table takes no entry
         // and codes stay 12 bits wide until a clear code.
         if (r.nextCode < gif::kMaxCodes) {
-            state.codes[r.nextCode] = {previous.start, previous.length + 1};
-            ++r.nextCode;
-            if (r.nextCode == (1 << r.codeWidth) && r.nextCode < gif::kMaxCodes) {
+            codes[r.nextCode] = {previous.start, previous.length + kBytesPerPixel};
+            if (++r.nextCode == widenAt) {
                 ++r.codeWidth;
                 r.codeMask = (1u << r.codeWidth) - 1;
+                widenAt = WidenAt(r.codeWidth);
             }
         }
         previous = {start, string.length};
     }
     state.registers = r;
     state.store.used = used;
-    std::memset(pixels + used, 0, capacity - used);
+    return used;
+}
+
+}  // namespace
+
+void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
+    SubBlockReader reader(file);
+    const size_t capacity = buffer.pixelCount();
+    GifStartLzw(file, reader, buffer.pixels(), capacity, 1);
+    const size_t used = GifDecodeCodes<1>(reader, buffer.base(), capacity);
+    std::memset(buffer.pixels() + used, 0, capacity - used);
+}
+
+// The expansion through the colour table (GifExpandIndices) is fused into the
+// decoding here: the literal strings are the colours, so every string copied
+// is already blue, green and red, and the rows are the image's own.
+void GifDecodeLzw(FILE* file, GifBgrImage& image) {
+    const GifReaderState& state = ThreadState();
+    uint8_t* const literals = image.base();
+    for (int i = 0; i < gif::kMaxColors; ++i) {
+        literals[3 * i + 0] = state.colorTable[i][2];
+        literals[3 * i + 1] = state.colorTable[i][1];
+        literals[3 * i + 2] = state.colorTable[i][0];
+    }
+    SubBlockReader reader(file);
+    const size_t capacity = image.byteCount();
+    GifStartLzw(file, reader, image.pixels(), capacity, 3);
+    // Positions the stream never reaches hold index 0: colour 0.
+    for (size_t used = GifDecodeCodes<3>(reader, literals, capacity); used < capacity; used += 3)
+        std::memcpy(image.pixels() + used, literals, 3);
 }
 
 void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image) {
@@ -410,6 +490,14 @@ IplImage* ReadGif(const char* path) {
     // bytes): a larger result would only fail after the decoding.
     uint64_t resultBytes = ((uint64_t(image.width) * 3 + 3) & ~uint64_t{3}) * uint64_t(image.height);
     if (resultBytes > uint64_t(INT_MAX)) throw GifFailure{"image too large for the core"};
+
+    // Rows in the file's order and without padding: the strings go straight
+    // into the result, which is then every row's only copy.
+    if (!image.interlaced && GifBgrImage::Fits(image.width)) {
+        GifBgrImage result(image.width, image.height);
+        GifDecodeLzw(file.get(), result);
+        return result.Release();
+    }
 
     // Sized for the image, which fits the screen; left uninitialised because
     // the decoder writes every position, the unreached ones as 0.
