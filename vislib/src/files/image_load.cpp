@@ -65,6 +65,8 @@ public:
     bool ReadAll();
     const unsigned char* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
+    // The open file at its start, for a reader that reads it itself.
+    FileHolder TakeFileAtStart();
 
 private:
     void Reserve(std::size_t capacity);
@@ -76,6 +78,17 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+// The first bytes go back in front of the stream: the C library takes them
+// back from its buffer without touching the file. The C standard promises
+// one byte back; should a byte be refused, the stream is rewound instead.
+FileHolder FileBytes::TakeFileAtStart() {
+    if (!file_ || size_) return std::move(file_);  // nothing read, or read past the head
+    std::size_t back = 0;
+    while (back < headCount_ && std::ungetc(head_[headCount_ - 1 - back], file_.get()) != EOF) ++back;
+    if (back < headCount_ && std::fseek(file_.get(), 0, SEEK_SET) != 0) return nullptr;
+    return std::move(file_);
+}
 
 void FileBytes::Reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
@@ -168,7 +181,7 @@ CvArr* LoadArray(const char* path, int iscolor, ArrayKind kind) {
     const ImageReader reader = ReaderForSignature(file.head(), file.headCount());
     if (reader != ImageReader::None) return Decode(file, path, reader, iscolor, kind);
     if (!HasGifName(path)) return nullptr;
-    IplImage* image = LoadGif(path);
+    IplImage* image = LoadGif(file.TakeFileAtStart());
     return kind == ArrayKind::Image ? static_cast<CvArr*>(image) : MatrixCopyOf(image);
 }
 

@@ -52,49 +52,26 @@ void GifSkipExtension(FILE* file);
 // colour table over the global one.
 GifImageDescriptor GifReadImageDescriptor(FILE* file);
 
-// The index buffer of a read: the 256 one-byte strings of the literal codes,
-// then one index per image pixel in stream order (rows of an interlaced
-// image in pass order), then room for the decoder's 16-byte copies. The
-// literals sit in front so that every code, literal or not, names a string
-// in this one buffer.
-class GifIndexBuffer {
-public:
-    static constexpr size_t kLiteralBytes = 256;
-    static constexpr size_t kSlackBytes = 32;
-
-    explicit GifIndexBuffer(size_t pixelCount);
-    uint8_t* base() { return bytes_.get(); }
-    uint8_t* pixels() { return bytes_.get() + kLiteralBytes; }
-    const uint8_t* pixels() const { return bytes_.get() + kLiteralBytes; }
-    size_t pixelCount() const { return pixelCount_; }
-
-private:
-    std::unique_ptr<uint8_t[]> bytes_;
-    size_t pixelCount_;
-};
-
-// A read's result when its strings can go straight into it (rows in the
-// file's order, without padding): a 3-channel image of the core whose data
-// block holds, in front of the pixels, the 256 colours as 3-byte strings,
-// and after them room for the decoder's 16-byte copies. The block comes from
-// cvAlloc and is imageDataOrigin, so cvReleaseImage frees it. Released with
-// the holder unless handed out by Release.
+// A read's result, into which the strings are decoded straight: a 3-channel
+// image of the core whose data block holds, in front of the pixels, the 256
+// colours as 3-byte strings, and after them room for the decoder's 16-byte
+// copies. The block comes from cvAlloc and is imageDataOrigin, so
+// cvReleaseImage frees it. Released with the holder unless handed out.
 class GifBgrImage {
 public:
     static constexpr size_t kLiteralBytes = 3 * 256;  // a multiple of 64: the pixels stay aligned
     static constexpr size_t kSlackBytes = 32;
-
-    // Whether rows of this width have no padding (width x 3 a multiple of 4).
-    static bool Fits(int width);
 
     GifBgrImage(int width, int height);
     ~GifBgrImage();
     GifBgrImage(const GifBgrImage&) = delete;
     GifBgrImage& operator=(const GifBgrImage&) = delete;
 
-    uint8_t* base();    // the literal colours, then the pixels
-    uint8_t* pixels();  // imageData
-    size_t byteCount() const;
+    IplImage& image() { return *image_; }
+    uint8_t* base();             // the literal colours, then the pixels
+    uint8_t* pixels();           // imageData
+    size_t rowBytes() const;     // width x 3
+    size_t streamBytes() const;  // the rows one after the other, without padding
     IplImage* Release();
 
 private:
@@ -102,22 +79,20 @@ private:
 };
 
 // Reads the minimum code size and the image data up to the end code and
-// stores the decoded indices into the buffer's pixels; positions the stream
-// never reaches are 0, indices beyond them are dropped. Throws GifFailure on
-// a bad code size, a bad code, a short sub-block or a missing end code.
-void GifDecodeLzw(FILE* file, GifIndexBuffer& indices);
-
-// The same decoding with the expansion through the colour table fused in:
-// the pixels' colours go straight into the image, positions never reached
-// take colour 0. The colour tables must have been read.
+// stores the decoded pixels' colours, rows one after the other in stream
+// order, from the image's first byte; positions the stream never reaches
+// take colour 0 (index 0), pixels beyond them are dropped. The colour tables
+// must have been read. Throws GifFailure on a bad code size, a bad code, a
+// short sub-block or a missing end code.
 void GifDecodeLzw(FILE* file, GifBgrImage& image);
 
-// Starts storing into indices[0, pixelCount) at position 0.
+// Starts storing into indices[0, pixelCount) at position 0. The decoder
+// stores each index as its colour's 3 bytes, and counts in bytes.
 void GifBeginStore(uint8_t* indices, size_t pixelCount);
 
-// Stores a run of indices at the store position, in order; what does not fit
-// is dropped. The run may lie earlier in the index buffer, even overlapping
-// the store position (a string that repeats its own start): bytes are copied
+// Stores a run of bytes at the store position, in order; what does not fit
+// is dropped. The run may lie earlier in the output, even overlapping the
+// store position (a string that repeats its own start): bytes are copied
 // one after the other. Returns the store position afterwards.
 size_t GifStoreIndices(const uint8_t* run, size_t length);
 
@@ -125,9 +100,10 @@ size_t GifStoreIndices(const uint8_t* run, size_t length);
 // state after a clear code, for the minimum code size of the current read.
 void GifResetDecoder();
 
-// Writes the image's rows from the indices in stream order through the colour
-// table: channel 0 blue, 1 green, 2 red. Interlaced rows go to their place
-// by the table of passes.
-void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image);
+// Puts the rows, decoded in stream order, at their place: interlaced rows by
+// the table of passes, and each row widthStep bytes after the one above.
+// The expansion through the colour table itself is fused into
+// GifDecodeLzw, whose literal strings are the colours.
+void GifExpandIndices(GifBgrImage& image, bool interlaced);
 
 }  // namespace vislib

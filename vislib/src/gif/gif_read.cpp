@@ -25,10 +25,13 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace vislib {
 
 namespace {
+
+constexpr uint32_t kBytesPerPixel = 3;  // blue, green, red
 
 // One code table entry: a string already in the index buffer.
 struct CodeString {
@@ -38,7 +41,6 @@ struct CodeString {
 
 // Registers of the LZW decoder, set by GifResetDecoder.
 struct LzwRegisters {
-    uint32_t bytesPerPixel;  // of the decoded strings: 1 for indices, 3 for BGR
     int minCodeSize;   // bits, 0..11
     int clearCode;     // 2^minCodeSize
     int endCode;       // clearCode + 1
@@ -80,14 +82,15 @@ int Read16(FILE* file) {
 // chunk loaded before it is stored: the string's own bytes all lie before
 // `to`, so what a chunk reads beyond them is only the copy's own surplus.
 // Up to 15 bytes past the end are written; the buffer's slack takes them.
+// Most strings fit the first chunk, which is copied without a test.
 inline void CopyEarlierString(uint8_t* to, const uint8_t* from, size_t length) {
-    size_t done = 0;
-    do {
-        uint8_t chunk[16];
+    uint8_t chunk[16];
+    std::memcpy(chunk, from, 16);
+    std::memcpy(to, chunk, 16);
+    for (size_t done = 16; done < length; done += 16) {
         std::memcpy(chunk, from + done, 16);
         std::memcpy(to + done, chunk, 16);
-        done += 16;
-    } while (done < length);
+    }
 }
 
 // The image data's sub-blocks as one run of bytes for the bit reader. The
@@ -109,22 +112,16 @@ public:
     }
 
     // Adds bytes above the bits held until at least `width` bits are there.
-    void Fill(uint64_t& bitBuffer, int& bitCount, int width) {
-        if (end_ - next_ >= 8) {
-            uint64_t word;
-            std::memcpy(&word, next_, 8);
-            bitBuffer |= word << bitCount;
-            next_ += (63 - bitCount) >> 3;
-            bitCount |= 56;
-            return;
-        }
+    // Always inlined, so that the bit buffer stays in registers.
+    [[gnu::always_inline]] void Fill(uint64_t& bitBuffer, int& bitCount, int width) {
+        if (end_ - next_ >= 8) return FillWord(bitBuffer, bitCount);
         FillSlowly(bitBuffer, bitCount, width);
     }
 
 private:
-    void FillSlowly(uint64_t& bitBuffer, int& bitCount, int width) {
+    [[gnu::noinline]] void FillSlowly(uint64_t& bitBuffer, int& bitCount, int width) {
         if (more_) NextBlock();
-        if (end_ - next_ >= 8) return Fill(bitBuffer, bitCount, width);
+        if (end_ - next_ >= 8) return FillWord(bitBuffer, bitCount);
         while (bitCount < width) {
             if (next_ == end_) {
                 if (!more_) throw GifFailure{reason_};
@@ -134,6 +131,15 @@ private:
             bitBuffer |= uint64_t{*next_++} << bitCount;
             bitCount += 8;
         }
+    }
+
+    // Whole bytes of the next 8 up to 56 bits or more held.
+    void FillWord(uint64_t& bitBuffer, int& bitCount) {
+        uint64_t word;
+        std::memcpy(&word, next_, 8);
+        bitBuffer |= word << bitCount;
+        next_ += (63 - bitCount) >> 3;
+        bitCount |= 56;
     }
 
     // Moves the bytes left to the front and appends the next sub-block.
@@ -203,9 +209,9 @@ GifScreenDescriptor GifReadScreenDescriptor(FILE* file) {
 // GIF89a sections 19 and 21.
 void GifReadColorTable(FILE* file, int sizeCode) {
     GifReaderState& state = ThreadState();
-    int entries = 2 << sizeCode;
-    for (int i = 0; i < entries; ++i)
-        for (int channel = 0; channel < 3; ++channel) state.colorTable[i][channel] = GifReadByte(file);
+    const size_t bytes = size_t{3} << (sizeCode + 1);
+    // One read for the whole table; the file is this read's own (see GifReadByte).
+    if (fread_unlocked(state.colorTable, 1, bytes, file) != bytes) throw GifFailure{"truncated input"};
 }
 
 // GIF89a sections 23 to 26: any label, its data sub-blocks skipped.
@@ -228,8 +234,6 @@ GifImageDescriptor GifReadImageDescriptor(FILE* file) {
     return image;
 }
 
-bool GifBgrImage::Fits(int width) { return width % 4 == 0; }
-
 GifBgrImage::GifBgrImage(int width, int height) : image_(cvCreateImageHeader(cvSize(width, height), IPL_DEPTH_8U, 3)) {
     if (!image_) throw GifFailure{"no memory"};
     // cvReleaseImage frees imageDataOrigin, which cvAlloc gave.
@@ -244,15 +248,11 @@ uint8_t* GifBgrImage::base() { return reinterpret_cast<uint8_t*>(image_->imageDa
 
 uint8_t* GifBgrImage::pixels() { return reinterpret_cast<uint8_t*>(image_->imageData); }
 
-size_t GifBgrImage::byteCount() const { return static_cast<size_t>(image_->imageSize); }
+size_t GifBgrImage::rowBytes() const { return static_cast<size_t>(image_->width) * 3; }
+
+size_t GifBgrImage::streamBytes() const { return rowBytes() * static_cast<size_t>(image_->height); }
 
 IplImage* GifBgrImage::Release() { return std::exchange(image_, nullptr); }
-
-GifIndexBuffer::GifIndexBuffer(size_t pixelCount)
-    : bytes_(std::make_unique_for_overwrite<uint8_t[]>(kLiteralBytes + pixelCount + kSlackBytes)),
-      pixelCount_(pixelCount) {
-    for (size_t i = 0; i < kLiteralBytes; ++i) bytes_[i] = static_cast<uint8_t>(i);
-}
 
 void GifResetDecoder() {
     GifReaderState& state = ThreadState();
@@ -261,8 +261,8 @@ void GifResetDecoder() {
     r.codeWidth = r.minCodeSize + 1;
     r.codeMask = (1u << r.codeWidth) - 1;
     // Literals above 255 (minimum code sizes 9 to 11) keep their low byte.
-    const uint32_t size = r.bytesPerPixel;
-    for (int code = 0; code < r.clearCode; ++code) state.codes[code] = {uint32_t(code & 0xFF) * size, size};
+    for (int code = 0; code < r.clearCode; ++code)
+        state.codes[code] = {uint32_t(code & 0xFF) * kBytesPerPixel, kBytesPerPixel};
 }
 
 void GifBeginStore(uint8_t* indices, size_t pixelCount) { ThreadState().store = {indices, 0, pixelCount}; }
@@ -283,23 +283,22 @@ namespace {
 int WidenAt(int codeWidth) { return codeWidth < gif::kMaxCodeWidth ? 1 << codeWidth : INT_MAX; }
 
 // The minimum code size and the first sub-block; the registers as after a
-// clear code, with strings of kBytesPerPixel bytes a pixel.
-void GifStartLzw(FILE* file, SubBlockReader& reader, uint8_t* output, size_t capacity, uint32_t bytesPerPixel) {
+// clear code.
+void GifStartLzw(FILE* file, SubBlockReader& reader, uint8_t* output, size_t capacity) {
     GifReaderState& state = ThreadState();
     int minCodeSize = GifReadByte(file);
     if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
     state.registers.minCodeSize = minCodeSize;
     state.registers.clearCode = 1 << minCodeSize;
     state.registers.endCode = state.registers.clearCode + 1;
-    state.registers.bytesPerPixel = bytesPerPixel;
     GifResetDecoder();
     GifBeginStore(output, capacity);
     reader.Start();
 }
 
 // The LZW loop of GifDecodeLzw (GIF89a section 22 and appendix F) over
-// strings of kBytesPerPixel bytes a pixel: base holds the 256 literal strings,
-// then the output of `capacity` bytes and slack for 16-byte copies. One loop
+// strings of 3 bytes a pixel: base holds the 256 literal strings, then the
+// output of `capacity` bytes and slack for 16-byte copies. One loop
 // over the codes, in the format's order of cases: clear and end, above the
 // table, string not yet in the table, known string; the first code after a
 // reset, when the table holds only literals, is read apart so the loop needs
@@ -307,7 +306,6 @@ void GifStartLzw(FILE* file, SubBlockReader& reader, uint8_t* output, size_t cap
 // address live in locals while the loop runs (the output stores would
 // otherwise make the compiler reload them) and go back to the state around
 // calls that use it. Returns the output bytes the stream filled.
-template <uint32_t kBytesPerPixel>
 size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t capacity) {
     GifReaderState& state = ThreadState();
     LzwRegisters r = state.registers;
@@ -320,7 +318,8 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
     uint64_t bitBuffer = 0;
     int bitCount = 0;            // bits held, 0..63
 
-    auto nextCode = [&] {
+    // Both steps always inlined: their locals then stay in registers.
+    auto nextCode = [&] [[gnu::always_inline]] {
         if (bitCount < r.codeWidth) reader.Fill(bitBuffer, bitCount, r.codeWidth);
         const int code = static_cast<int>(bitBuffer & r.codeMask);
         bitBuffer >>= r.codeWidth;
@@ -329,7 +328,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
     };
     // Right after a reset the table holds only literals: the next free code
     // names nothing this table generation wrote. False at the end code.
-    auto firstCode = [&] {
+    auto firstCode = [&] [[gnu::always_inline]] {
         for (;;) {
             const int code = nextCode();
             if (code == r.endCode) return false;
@@ -356,13 +355,13 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
             if (!firstCode()) break;
             continue;
         }
-        if (code > r.nextCode) throw GifFailure{"bad LZW code"};
         const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
 
         // The string not yet in the table is the previous one and its own
         // first pixel; a known string is copied from where it was output.
         CodeString string;
-        if (code == r.nextCode) {
+        if (code >= r.nextCode) {
+            if (code > r.nextCode) throw GifFailure{"bad LZW code"};
             string = {previous.start, previous.length + kBytesPerPixel};
             if (used + string.length <= capacity) {
                 CopyEarlierString(output + used, base + previous.start, previous.length);
@@ -403,14 +402,6 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
 
 }  // namespace
 
-void GifDecodeLzw(FILE* file, GifIndexBuffer& buffer) {
-    SubBlockReader reader(file);
-    const size_t capacity = buffer.pixelCount();
-    GifStartLzw(file, reader, buffer.pixels(), capacity, 1);
-    const size_t used = GifDecodeCodes<1>(reader, buffer.base(), capacity);
-    std::memset(buffer.pixels() + used, 0, capacity - used);
-}
-
 // The expansion through the colour table (GifExpandIndices) is fused into the
 // decoding here: the literal strings are the colours, so every string copied
 // is already blue, green and red, and the rows are the image's own.
@@ -423,43 +414,51 @@ void GifDecodeLzw(FILE* file, GifBgrImage& image) {
         literals[3 * i + 2] = state.colorTable[i][0];
     }
     SubBlockReader reader(file);
-    const size_t capacity = image.byteCount();
-    GifStartLzw(file, reader, image.pixels(), capacity, 3);
+    const size_t capacity = image.streamBytes();
+    GifStartLzw(file, reader, image.pixels(), capacity);
     // Positions the stream never reaches hold index 0: colour 0.
-    for (size_t used = GifDecodeCodes<3>(reader, literals, capacity); used < capacity; used += 3)
+    for (size_t used = GifDecodeCodes(reader, literals, capacity); used < capacity; used += 3)
         std::memcpy(image.pixels() + used, literals, 3);
 }
 
-void GifExpandIndices(const GifIndexBuffer& indices, bool interlaced, IplImage* image) {
-    const GifReaderState& state = ThreadState();
-    // Each entry as one little-endian word: blue, green, red, and a spare byte
-    // that the next pixel overwrites.
-    uint32_t bgr[gif::kMaxColors];
-    for (int i = 0; i < gif::kMaxColors; ++i) {
-        const uint8_t* rgb = state.colorTable[i];
-        bgr[i] = uint32_t{rgb[2]} | uint32_t{rgb[1]} << 8 | uint32_t{rgb[0]} << 16;
+// The rows arrive in stream order, one after the other; each goes to its
+// place in the image: interlaced rows by the table of passes, and every row
+// widthStep bytes from the last. Interlaced rows are first put in image
+// order by following the cycles of the permutation, one row held aside;
+// then, when rows are padded, they are spread from the last one up, each to
+// a place at or after its own, so no row is overwritten before it moved.
+void GifExpandIndices(GifBgrImage& result, bool interlaced) {
+    IplImage& image = result.image();
+    const size_t rowBytes = result.rowBytes();
+    uint8_t* const rows = result.pixels();
+    if (interlaced) {
+        std::vector<int> streamRowOf(static_cast<size_t>(image.height));  // by image row
+        int streamRow = 0;
+        for (const gif::InterlacePass& pass : gif::kInterlacePasses)
+            for (int y = pass.firstRow; y < image.height; y += pass.rowStep) streamRowOf[y] = streamRow++;
+        std::vector<uint8_t> aside(rowBytes);
+        std::vector<bool> placed(static_cast<size_t>(image.height));
+        for (int first = 0; first < image.height; ++first) {
+            if (placed[first]) continue;
+            std::memcpy(aside.data(), rows + first * rowBytes, rowBytes);
+            int y = first;
+            for (; streamRowOf[y] != first; y = streamRowOf[y]) {
+                std::memcpy(rows + y * rowBytes, rows + streamRowOf[y] * rowBytes, rowBytes);
+                placed[y] = true;
+            }
+            std::memcpy(rows + y * rowBytes, aside.data(), rowBytes);
+            placed[y] = true;
+        }
     }
-    const int width = image->width;
-    const int height = image->height;
-    auto expandRow = [&](const uint8_t* row, int y) {
-        uint8_t* to = reinterpret_cast<uint8_t*>(image->imageData) + static_cast<size_t>(y) * image->widthStep;
-        for (int x = 0; x + 1 < width; ++x) std::memcpy(to + 3 * x, &bgr[row[x]], 4);
-        std::memcpy(to + 3 * (width - 1), &bgr[row[width - 1]], 3);
-    };
-    static constexpr gif::InterlacePass kSequential[1] = {{0, 1}};
-    const gif::InterlacePass* passes = interlaced ? gif::kInterlacePasses : kSequential;
-    const int passCount = interlaced ? 4 : 1;
-    const uint8_t* row = indices.pixels();
-    for (int pass = 0; pass < passCount; ++pass)
-        for (int y = passes[pass].firstRow; y < height; y += passes[pass].rowStep, row += width)
-            expandRow(row, y);
+    const size_t step = static_cast<size_t>(image.widthStep);
+    if (step == rowBytes) return;
+    for (int y = image.height - 1; y > 0; --y) std::memmove(rows + y * step, rows + y * rowBytes, rowBytes);
 }
 
 namespace {
 
 // The steps of LoadGif in order; every failure throws.
-IplImage* ReadGif(const char* path) {
-    FileHolder file(std::fopen(path, "rb"));
+IplImage* ReadGif(FileHolder file) {
     if (!file) throw GifFailure{"cannot open"};
     GifClearColorTable();
 
@@ -491,23 +490,10 @@ IplImage* ReadGif(const char* path) {
     uint64_t resultBytes = ((uint64_t(image.width) * 3 + 3) & ~uint64_t{3}) * uint64_t(image.height);
     if (resultBytes > uint64_t(INT_MAX)) throw GifFailure{"image too large for the core"};
 
-    // Rows in the file's order and without padding: the strings go straight
-    // into the result, which is then every row's only copy.
-    if (!image.interlaced && GifBgrImage::Fits(image.width)) {
-        GifBgrImage result(image.width, image.height);
-        GifDecodeLzw(file.get(), result);
-        return result.Release();
-    }
-
-    // Sized for the image, which fits the screen; left uninitialised because
-    // the decoder writes every position, the unreached ones as 0.
-    GifIndexBuffer indices(imagePixels);
-    GifDecodeLzw(file.get(), indices);
-
-    IplImage* result = cvCreateImage(cvSize(image.width, image.height), IPL_DEPTH_8U, 3);
-    if (!result) throw GifFailure{"no memory"};
-    GifExpandIndices(indices, image.interlaced, result);
-    return result;
+    GifBgrImage result(image.width, image.height);
+    GifDecodeLzw(file.get(), result);
+    GifExpandIndices(result, image.interlaced);
+    return result.Release();
 }
 
 }  // namespace
@@ -517,8 +503,12 @@ IplImage* ReadGif(const char* path) {
 // file is closed and the buffers freed by their holders.
 IplImage* LoadGif(const char* path) {
     if (!path) return nullptr;
+    return LoadGif(FileHolder(std::fopen(path, "rb")));
+}
+
+IplImage* LoadGif(FileHolder file) {
     try {
-        return ReadGif(path);
+        return ReadGif(std::move(file));
     } catch (...) {
         return nullptr;
     }
