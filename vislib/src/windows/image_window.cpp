@@ -8,6 +8,7 @@
 #include "windows/window_store.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -54,6 +56,18 @@ int MouseFlags(const QMouseEvent& event) {
     if (event.modifiers() & Qt::ShiftModifier) flags |= CV_EVENT_FLAG_SHIFTKEY;
     if (event.modifiers() & Qt::AltModifier) flags |= CV_EVENT_FLAG_ALTKEY;
     return flags;
+}
+
+// The pointer's position in the widget with the fraction of a logical pixel
+// that a scaled screen's device pixels have. Qt hands a widget its position
+// rounded to whole logical pixels, but keeps the exact one relative to the
+// window (scenePosition); an event made without it (sent by a program) has
+// the position alone, and the rounded one is kept.
+QPointF ExactPosition(const QWidget& widget, const QMouseEvent& event) {
+    const QPointF exact = event.scenePosition() - QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));
+    const QPointF rounding = exact - event.position();
+    const bool sameSpot = std::abs(rounding.x()) <= 0.5 && std::abs(rounding.y()) <= 0.5;
+    return sameSpot ? exact : event.position();
 }
 
 // Button events in the order of the event codes: down, up, double click.
@@ -161,7 +175,7 @@ void PictureArea::mouseMoveEvent(QMouseEvent* event) { ReportMouse(CV_EVENT_MOUS
 // Positions in picture pixels: a stretched picture is scaled back.
 void PictureArea::ReportMouse(int eventCode, QMouseEvent* event) {
     if (eventCode < 0) return;
-    const QPoint at = PicturePixelAt(event->position(), size(), devicePixelRatioF(), picture_.Size(), fit_);
+    const QPoint at = PicturePixelAt(ExactPosition(*this, *event), size(), devicePixelRatioF(), picture_.Size(), fit_);
     window_->ReportMouse(eventCode, at.x(), at.y(), MouseFlags(*event));
 }
 
@@ -177,6 +191,7 @@ ImageWindow::ImageWindow(const std::string& name, int flags, WindowOwner owner)
     layout_->setSpacing(0);
     picture_ = new PictureArea(this, autosize_ ? PictureFit::DevicePixels : PictureFit::Stretched);
     layout_->addWidget(picture_, 1);
+    setMouseTracking(true);  // for PassToPicture
     if (autosize_) layout_->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -260,6 +275,19 @@ void ImageWindow::ResizePicture(int width, int height) {
 void ImageWindow::MoveFrame(int x, int y) {
     move(x, y);
     RememberFrame();
+}
+
+// Qt finds the widget under the pointer by the position rounded to whole
+// logical pixels, so on a scaled screen the picture area's last device
+// pixels can send their events to this window instead; they are passed on.
+void ImageWindow::PassToPicture(QMouseEvent* event) {
+    const QPointF inPicture = event->scenePosition() - QPointF(picture_->mapTo(this, QPoint(0, 0)));
+    if (inPicture.x() < 0 || inPicture.y() < 0 || inPicture.x() >= picture_->width() ||
+        inPicture.y() >= picture_->height())
+        return event->ignore();
+    QMouseEvent passed(event->type(), picture_->mapFrom(this, event->position()), event->scenePosition(),
+                       event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(picture_, &passed);
 }
 
 // ---- Trackbars ----------------------------------------------------------------

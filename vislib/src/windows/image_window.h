@@ -95,9 +95,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override { PassToPicture(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { PassToPicture(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { PassToPicture(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { PassToPicture(event); }
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    void PassToPicture(QMouseEvent* event);
     struct Trackbar {
         std::string name;
         QSlider* slider;

@@ -19,6 +19,7 @@ namespace {
 
 // Tolerance for scales that divide a size exactly but not in binary (1.1).
 constexpr qreal kSizeEpsilon = 1e-6;
+constexpr qreal kPositionEpsilon = 1e-3;  // device pixels
 
 // Device pixels whose centres lie inside the rectangle: its edges rounded.
 QRect RoundedEdges(const QRectF& rect) {
@@ -106,8 +107,10 @@ void PaintPicture(QPainter& painter, const Picture& picture, PictureFit fit, con
 
 QPoint PicturePixelAt(QPointF position, QSize areaSize, qreal devicePixelRatio, QSize pictureSize,
                       PictureFit fit) {
-    const QPoint device(int(std::floor(position.x() * devicePixelRatio)),
-                        int(std::floor(position.y() * devicePixelRatio)));
+    // The window system's device pixel comes back from logical units with a
+    // rounding error either way (13 / 1.5 * 1.5).
+    const QPoint device(int(std::floor(position.x() * devicePixelRatio + kPositionEpsilon)),
+                        int(std::floor(position.y() * devicePixelRatio + kPositionEpsilon)));
     const QSize areaOnDevice(qRound(areaSize.width() * devicePixelRatio), qRound(areaSize.height() * devicePixelRatio));
     if (fit == PictureFit::DevicePixels || pictureSize.isEmpty() || areaOnDevice.isEmpty()) return device;
     return {int(qint64(device.x()) * pictureSize.width() / areaOnDevice.width()),
