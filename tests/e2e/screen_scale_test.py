@@ -1,0 +1,158 @@
+"""The programs on scaled screens, 2560 x 1600: the desktop's scale 2 handed
+to X11 programs as Xft.dpi 192 (as GNOME and KDE do), and Qt's own factor
+1.5. Forms come up at their design size in logical pixels, every text whole;
+image windows draw pictures in device pixels (autosize: one device pixel per
+picture pixel; stretched: hard edges) and report the mouse in picture pixels.
+
+Openbox draws its frame unscaled but for the title's text, which follows
+Xft.dpi: a form's outer size is its design size times the scale, its client
+area that less the frame the window manager reports."""
+import os
+import unittest
+
+from window_close_test import Lines
+from xsession import BUILD, XSession, program, wait_until
+
+HELPER = os.path.join(BUILD, "tests", "e2e", "picture_windows_helper")
+SCREENS = [("Xft.dpi 192", dict(dpi=192), 2.0), ("QT_SCALE_FACTOR 1.5", dict(scale_factor=1.5), 1.5)]
+
+# Each text of a form: the program, its form's title and outer size, and per
+# text the band of client rows it lies in and the column where its search
+# starts (logical pixels, from the form tables; past a radio button's circle).
+FORMS = [
+    ("picview", "Ver imagen...", (458, 148), [("Abrir", 16, 41, 10), ("Nombre:", 56, 69, 8), ("-----", 72, 85, 8)]),
+    ("clipview", "Ver vídeo...", (217, 204), [("ABRIR VIDEO", 16, 41, 42), ("PARAR VIDEO", 48, 73, 42),
+                                               ("Entrada de cámara", 104, 121, 57),
+                                               ("Entrada de vídeo", 128, 145, 57)]),
+]
+
+BLOCKS = [[(0, 0, 255), (0, 255, 0)], [(255, 0, 0), (255, 255, 255)]]  # the stretched 2 x 2 picture, RGB
+
+
+def gradient(x, y):
+    """The helper's 64 x 48 picture, RGB."""
+    return (200, y * 5, x * 4)
+
+
+def shots_dir(session):
+    return os.environ.get("VISLIB_E2E_SHOTS") or session.tmp
+
+
+def ink_extent(image, top, bottom, left):
+    """(first, last) column of dark pixels in the rows top..bottom from column left on."""
+    grey = image.convert("L")
+    columns = [x for x in range(left, grey.width) if any(grey.getpixel((x, y)) < 80 for y in range(top, bottom))]
+    return (columns[0], columns[-1]) if columns else None
+
+
+class ScaledScreens(unittest.TestCase):
+    def session(self, settings):
+        session = XSession(2560, 1600, **settings)
+        self.addCleanup(session.close)
+        return session
+
+    def assert_scaled(self, have, design, scale, what):
+        """A size in device pixels is the design's times the scale, give or take
+        the rounding of the frame's width to whole logical pixels."""
+        for h, d in zip(have, design):
+            self.assertLessEqual(abs(h - d * scale), 2 * scale, f"{what}: {have}, design {design} x {scale}")
+
+    def test_blankform_comes_up_at_its_design_size_in_logical_pixels(self):
+        for name, settings, scale in SCREENS:
+            with self.subTest(name):
+                session = self.session(settings)
+                session.start(program("blankform"))
+                form = session.wait_window("Form1")
+                wait_until(lambda: abs(session.outer_geometry(form)[2] - 640 * scale) <= 2 * scale, 10,
+                           lambda: f"outer {session.outer_geometry(form)}")
+                x, y, width, height = session.outer_geometry(form)
+                self.assert_scaled((width, height), (640, 466), scale, "outer size")
+                self.assertLessEqual(abs(x - (2560 - width) // 2), 2)
+                self.assertLessEqual(abs(y - (1600 - height) // 2), 2)
+                session.client_image(form, os.path.join(shots_dir(session), f"blankform {name}.png"))
+
+    def test_forms_scale_with_every_text_whole(self):
+        """Each text as wide as at scale 1 times the scale, give or take a
+        logical pixel for the font's hinting at its new size: a clipped text
+        lacks a glyph, three logical pixels or more."""
+        at_scale_1 = self.text_widths(dict(), 1.0, "scale 1")
+        for name, settings, scale in SCREENS:
+            for (name_of_program, text), width in self.text_widths(settings, scale, name).items():
+                with self.subTest(f"{text!r} of {name_of_program}, {name}"):
+                    want = at_scale_1[name_of_program, text] * scale
+                    self.assertTrue(want - scale <= width <= want + 2 * scale,
+                                    f"{width} device pixels wide, at scale 1 {at_scale_1[name_of_program, text]}")
+
+    def text_widths(self, settings, scale, name):
+        """{(program, text): width of its ink in device pixels} of both forms."""
+        session = self.session(settings)
+        widths = {}
+        for name_of_program, title, outer, texts in FORMS:
+            process = session.start(program(name_of_program))
+            form = session.wait_window(title)
+            wait_until(lambda: abs(session.outer_geometry(form)[2] - outer[0] * scale) <= 2 * scale, 10,
+                       lambda: f"{name_of_program}: outer {session.outer_geometry(form)}")
+            self.assert_scaled(session.outer_geometry(form)[2:], outer, scale, f"{name_of_program}'s outer size")
+            shot = session.client_image(form, os.path.join(shots_dir(session), f"{name_of_program} {name}.png"))
+            for text, top, bottom, left in texts:
+                extent = ink_extent(shot, int(top * scale), int(bottom * scale), int(left * scale))
+                self.assertIsNotNone(extent, f"no text {text!r} in {name_of_program}, {name}")
+                widths[name_of_program, text] = extent[1] - extent[0] + 1
+            process.kill()  # the next form opens where this one was
+            session.wait_no_window(title)
+        return widths
+
+    def test_image_windows_draw_in_device_pixels_and_report_picture_pixels(self):
+        for name, settings, scale in SCREENS:
+            with self.subTest(name):
+                session = self.session(settings)
+                helper = session.start(HELPER)
+                lines = Lines(helper)
+                lines.expect("open")
+                fitted, stretched = session.wait_window("fitted"), session.wait_window("stretched")
+                wait_until(lambda: session.client_geometry(stretched)[2:] == (200 * scale, 100 * scale), 10,
+                           lambda: f"stretched window's client area {session.client_geometry(stretched)}")
+                session.sync(stretched)
+                self.check_fitted(session, fitted, scale, name)
+                self.check_stretched(session, stretched, name)
+                self.check_mouse(session, lines, fitted, stretched)
+
+    def check_fitted(self, session, window, scale, name):
+        """One device pixel per picture pixel; the window takes whole logical
+        pixels, so at 1.5 part of the last one may be the window's colour."""
+        shot = session.client_image(window, os.path.join(shots_dir(session), f"fitted {name}.png"))
+        for length, picture_length in zip(shot.size, (64, 48)):
+            self.assertGreaterEqual(length, picture_length)
+            self.assertLess(length, picture_length + scale)
+        for y in range(48):
+            for x in range(64):
+                self.assertEqual(shot.getpixel((x, y)), gradient(x, y), f"device pixel ({x}, {y})")
+        beyond = {shot.getpixel((x, y)) for x in range(64, shot.width) for y in range(shot.height)}
+        beyond |= {shot.getpixel((x, y)) for x in range(shot.width) for y in range(48, shot.height)}
+        self.assertLessEqual(len(beyond), 1, f"beyond the picture: {beyond}")
+
+    def check_stretched(self, session, window, name):
+        """Every device pixel one of the four blocks, the halves meeting between two pixels."""
+        shot = session.client_image(window, os.path.join(shots_dir(session), f"stretched {name}.png"))
+        width, height = shot.size
+        for y in range(height):
+            for x in range(width):
+                want = BLOCKS[2 * y // height][2 * x // width]
+                if shot.getpixel((x, y)) != want:
+                    self.fail(f"device pixel ({x}, {y}) of {width} x {height}: {shot.getpixel((x, y))}, want {want}")
+
+    def check_mouse(self, session, lines, fitted, stretched):
+        session.activate(fitted)
+        for x, y in [(21, 15), (63, 47)]:
+            session.xdotool("mousemove", "--window", fitted, x, y)
+            lines.expect(f"mouse fitted 0 {x} {y}")
+        _, _, width, height = session.client_geometry(stretched)
+        session.activate(stretched)
+        for (x, y), picture in [((width // 2 - 1, height // 2 - 1), (0, 0)), ((width // 2, height // 2), (1, 1)),
+                                ((width * 3 // 4, height // 4), (1, 0))]:
+            session.xdotool("mousemove", "--window", stretched, x, y)
+            lines.expect(f"mouse stretched 0 {picture[0]} {picture[1]}")
+
+
+if __name__ == "__main__":
+    unittest.main()
