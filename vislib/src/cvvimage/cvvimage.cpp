@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "common/image_holder.h"
+
 namespace {
 
 bool IsValidBitsPerPixel(int bitsPerPixel) {
@@ -63,16 +65,14 @@ bool CvvImage::Load(const char* filename, int desired_color) {
 
 // A rectangle not overlapping the image gives false and keeps the held image.
 bool CvvImage::LoadRect(const char* filename, int desired_color, CvRect r) {
-    IplImage* image = cvLoadImage(filename, desired_color);
+    vislib::ImageHolder image(cvLoadImage(filename, desired_color));
     if (!image) return false;
     if (r.width > 0 && r.height > 0) {
-        IplImage* part = CropCopy(image, r);
-        cvReleaseImage(&image);
-        if (!part) return false;
-        image = part;
+        image.reset(CropCopy(image.get(), r));
+        if (!image) return false;
     }
     Destroy();
-    m_img = image;
+    m_img = image.release();
     return true;
 }
 
@@ -90,16 +90,11 @@ void CvvImage::CopyOf(IplImage* img, int desired_color) {
     if (!img || !CV_IS_IMAGE_HDR(img)) return;
     const CvSize size = cvGetSizeCorrecto(img);
     const bool colour = desired_color > 0 || (desired_color < 0 && img->nChannels > 1);
-    IplImage* copy = cvCreateImage(size, IPL_DEPTH_8U, colour ? 3 : 1);
+    vislib::ImageHolder copy(cvCreateImage(size, IPL_DEPTH_8U, colour ? 3 : 1));
     copy->origin = img->origin;
-    try {
-        cvConvertImage(img, copy, 0);
-    } catch (...) {
-        cvReleaseImage(&copy);
-        throw;
-    }
+    cvConvertImage(img, copy.get(), 0);
     Destroy();
-    m_img = copy;
+    m_img = copy.release();
 }
 
 void CvvImage::Fill(int color) {

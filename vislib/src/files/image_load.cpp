@@ -6,6 +6,7 @@
 #include "files/decode_target.h"
 #include "common/error.h"
 #include "common/file_holder.h"
+#include "common/image_holder.h"
 #include "gif/gif_entry.h"
 #include "gif/gif_read.h"
 #include "files/image_signature.h"
@@ -162,13 +163,13 @@ CvArr* Decode(FileBytes& file, const char* path, ImageReader reader, int iscolor
 
 // The GIF reader's image as a new matrix: it makes image headers only.
 CvMat* MatrixCopyOf(IplImage* image) {
-    if (!image) return nullptr;
+    const ImageHolder source(image);
+    if (!source) return nullptr;
     CvMat header;
-    const CvMat* view = cvGetMat(image, &header);
-    CvMat* mat = cvCreateMat(view->rows, view->cols, CV_MAT_TYPE(view->type));
-    cvCopy(view, mat);
-    cvReleaseImage(&image);
-    return mat;
+    const CvMat* view = cvGetMat(source.get(), &header);
+    MatHolder mat(cvCreateMat(view->rows, view->cols, CV_MAT_TYPE(view->type)));
+    cvCopy(view, mat.get());
+    return mat.release();
 }
 
 // Loading's steps, shared by both forms; both name cvLoadImage in errors.

@@ -12,6 +12,7 @@
 
 #include <opencv2/core/base.hpp>
 
+#include "common/file_holder.h"
 #include "gif/dither_random.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_format.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int kMaxSide = 65535;  // pixels: the 16-bit size fields
 constexpr int kMinCodeSize = 8;
 constexpr int kColorCount = 256;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using GifOutputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void PutBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
     if (std::fwrite(bytes, 1, count, file) != count) throw GifWriteFailure("write failed");
@@ -129,7 +125,7 @@ void GifWriteFile(std::FILE* file, const IplImage& image, std::unique_ptr<uint8_
 
 int SaveGif(const char* path, const IplImage* image) {
     if (!path || !Writable(image)) return 0;
-    GifOutputFile file(std::fopen(path, "wb"));
+    FileHolder file(std::fopen(path, "wb"));
     if (!file) return 0;
     try {
         std::unique_ptr<uint8_t[]> indices(
