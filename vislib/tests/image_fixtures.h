@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+
 namespace vislib::test {
 
 // A smooth 8-bit BGR pattern with every sample distinct enough to catch a
@@ -71,16 +73,6 @@ inline void WriteSunRaster(const std::string& path, const cv::Mat& bgr) {
         out.write(reinterpret_cast<const char*>(bgr.ptr(y)), bgr.cols * 3);
         if (rowBytes > bgr.cols * 3) out.put(0);
     }
-}
-
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs a Python program under Debian's interpreter, where Pillow is.

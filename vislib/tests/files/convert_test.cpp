@@ -1,6 +1,7 @@
 // cvConvertImage: every supported source and destination layout with the
 // flip and swap flags, against a per-pixel model; in place; the refusals.
 #include "common/error.h"
+#include "common/image_holder.h"
 #include "test_support.h"
 #include "vislib.h"
 
@@ -10,11 +11,6 @@
 
 namespace vislib::test {
 namespace {
-
-struct ImageDeleter {
-    void operator()(IplImage* image) const { cvReleaseImage(&image); }
-};
-using ImageHolder = std::unique_ptr<IplImage, ImageDeleter>;
 
 // A 5 x 3 image whose samples all differ: sample c of (x, y) is 5x + 20y + 55c + 1.
 ImageHolder Pattern(int channels) {

@@ -1,5 +1,6 @@
 // Loading: the reader chosen by signature, OpenCV's decoders with the
 // flags honoured, both result forms, and the files that must give null.
+#include "common/image_holder.h"
 #include "files/decode_target.h"
 #include "image_fixtures.h"
 #include "test_support.h"
@@ -53,15 +54,6 @@ protected:
     static TempDir* folder;
 };
 TempDir* ImageLoad::folder = nullptr;
-
-struct ImageDeleter {
-    void operator()(IplImage* image) const { cvReleaseImage(&image); }
-};
-struct MatDeleter {
-    void operator()(CvMat* mat) const { cvReleaseMat(&mat); }
-};
-using ImageHolder = std::unique_ptr<IplImage, ImageDeleter>;
-using MatHolder = std::unique_ptr<CvMat, MatDeleter>;
 
 // Loads through both forms and checks that they agree with each other and
 // with the layout the core's constructors give; the pixels as a cv::Mat.

@@ -1,6 +1,7 @@
 // Saving: the writer chosen by extension, read back by an independent
 // decoder; bottom-up images stored upright; the errors of each step; failed
 // writes never reported as success; the GIF writer's entry.
+#include "common/image_holder.h"
 #include "image_fixtures.h"
 #include "test_support.h"
 #include "vislib.h"
@@ -13,11 +14,6 @@
 
 namespace vislib::test {
 namespace {
-
-struct ImageDeleter {
-    void operator()(IplImage* image) const { cvReleaseImage(&image); }
-};
-using ImageHolder = std::unique_ptr<IplImage, ImageDeleter>;
 
 // A new image holding a copy of `pixels`, with the given origin.
 ImageHolder ImageOf(const cv::Mat& pixels, int origin = IPL_ORIGIN_TL) {

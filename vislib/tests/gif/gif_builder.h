@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "file_bytes.h"
+
 namespace vislib::test {
 
 struct Rgb {
@@ -192,11 +194,6 @@ private:
     size_t screenPacked_ = 0;
     size_t imagePacked_ = 0;
 };
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 inline void GifBytes::Write(const std::string& path) const { WriteBytes(path, bytes_); }
 

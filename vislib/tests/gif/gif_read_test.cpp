@@ -1,5 +1,6 @@
 // The GIF reader on fixtures built here byte by byte: valid streams of every
 // shape the format allows, and faulty ones that must give null.
+#include "common/image_holder.h"
 #include "gif_builder.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_read.h"
@@ -16,11 +17,6 @@
 
 namespace vislib::test {
 namespace {
-
-struct ImageReleaser {
-    void operator()(IplImage* image) const { cvReleaseImage(&image); }
-};
-using ImageHolder = std::unique_ptr<IplImage, ImageReleaser>;
 
 ImageHolder LoadBytes(const std::vector<uint8_t>& bytes, const std::string& name = "fixture.gif") {
     static TempDir dir;

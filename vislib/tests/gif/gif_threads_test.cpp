@@ -29,7 +29,7 @@ std::vector<std::string> WriteInputs(const TempDir& dir) {
         .Pixels(4, indices).Trailer().Write(interlaced);
 
     const std::string grey = dir.file("grey.gif"), colour = dir.file("colour.gif");
-    ImagePtr greyImage = NoiseImage(301, 200, 1, 5), colourImage = NoiseImage(240, 170, 3, 6);
+    ImageHolder greyImage = NoiseImage(301, 200, 1, 5), colourImage = NoiseImage(240, 170, 3, 6);
     if (!cvSaveImage(grey.c_str(), greyImage.get()) || !cvSaveImage(colour.c_str(), colourImage.get())) return {};
     return {interlaced, grey, colour};
 }
@@ -47,7 +47,7 @@ Bytes Pixels(const IplImage* image) {
 // One thread's work: every input loaded, then a colour and a grey image
 // saved under the thread's own name, several rounds; each result in order.
 std::vector<Bytes> Session(const std::vector<std::string>& inputs, const std::string& output) {
-    ImagePtr colour = NoiseImage(203, 101, 3, 11), grey = NoiseImage(250, 160, 1, 12);
+    ImageHolder colour = NoiseImage(203, 101, 3, 11), grey = NoiseImage(250, 160, 1, 12);
     std::vector<Bytes> results;
     for (int round = 0; round < kRounds; ++round) {
         for (const std::string& input : inputs) {

@@ -46,7 +46,7 @@ TEST(GifWriter, MakesFourAllocationsPerCallWhateverTheImage) {
     // Noise passes code 4094 many times; colour adds a draw and an accessor call per sample.
     for (auto [width, height, channels] : {std::tuple{1, 1, 1}, std::tuple{800, 600, 1}, std::tuple{300, 200, 3}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(channels));
-        ImagePtr image = NoiseImage(width, height, channels, 47);
+        ImageHolder image = NoiseImage(width, height, channels, 47);
         allocations = 0;
         counting = true;
         const int result = SaveGif(path.c_str(), image.get());

@@ -14,27 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "common/image_holder.h"
+#include "file_bytes.h"
+
 namespace vislib::test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct ImageReleaser {
-    void operator()(IplImage* image) const { cvReleaseImage(&image); }
-};
-using ImagePtr = std::unique_ptr<IplImage, ImageReleaser>;
-
-inline ImagePtr MakeImage(int width, int height, int channels, int depth = IPL_DEPTH_8U) {
-    return ImagePtr(cvCreateImage(cvSize(width, height), depth, channels));
+inline ImageHolder MakeImage(int width, int height, int channels, int depth = IPL_DEPTH_8U) {
+    return ImageHolder(cvCreateImage(cvSize(width, height), depth, channels));
 }
 
 // Uniform noise over 0..255 in every sample, row padding included.
-inline ImagePtr NoiseImage(int width, int height, int channels, unsigned seed) {
-    ImagePtr image = MakeImage(width, height, channels);
+inline ImageHolder NoiseImage(int width, int height, int channels, unsigned seed) {
+    ImageHolder image = MakeImage(width, height, channels);
     std::mt19937 random(seed);
     for (int i = 0; i < image->imageSize; ++i) image->imageData[i] = static_cast<char>(random() & 0xFF);
     return image;

@@ -108,8 +108,8 @@ Bytes EncodeToMemory(const Bytes& indices) {
     return bytes;
 }
 
-ImagePtr RowImage(const Bytes& pixels) {
-    ImagePtr image = MakeImage(static_cast<int>(pixels.size()), 1, 1);
+ImageHolder RowImage(const Bytes& pixels) {
+    ImageHolder image = MakeImage(static_cast<int>(pixels.size()), 1, 1);
     std::copy(pixels.begin(), pixels.end(), image->imageData);
     return image;
 }
@@ -123,7 +123,7 @@ Bytes NoiseBytes(size_t count, unsigned seed) {
 
 TEST(GifWriter, OnePixelOfValueFiveGivesClearLiteralAndEndInOneSubBlock) {
     TempDir dir;
-    ImagePtr image = MakeImage(1, 1, 1);
+    ImageHolder image = MakeImage(1, 1, 1);
     image->imageData[0] = 5;
     ASSERT_EQ(SaveGif(dir.file("one.gif").c_str(), image.get()), 1);
     // 0x00 0x0B 0x04 0x04: clear 256, literal 5, end 257, 9 bits each, low bit first.
@@ -145,7 +145,7 @@ TEST(GifWriter, HeaderScreenTableAndImageDescriptorAreExactForEachChannelCount) 
     TempDir dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ImagePtr image = NoiseImage(300, 2, row.channels, 7);
+        ImageHolder image = NoiseImage(300, 2, row.channels, 7);
         ASSERT_EQ(SaveGif(dir.file("h.gif").c_str(), image.get()), 1);
         const Bytes file = ReadBytes(dir.file("h.gif"));
         ASSERT_GT(file.size(), kDataOffset + 4);
@@ -168,7 +168,7 @@ TEST(GifWriter, WidestAndTallestSidesAreStoredAndDecoded) {
     TempDir dir;
     for (auto [width, height] : {std::pair{65535, 1}, std::pair{1, 65535}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        ImagePtr image = NoiseImage(width, height, 1, 3);
+        ImageHolder image = NoiseImage(width, height, 1, 3);
         ASSERT_EQ(SaveGif(dir.file("side.gif").c_str(), image.get()), 1);
         const Bytes file = ReadBytes(dir.file("side.gif"));
         EXPECT_EQ(file[6] | file[7] << 8, width);
@@ -194,7 +194,7 @@ TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibPillowAndTheKitsReader) {
     std::vector<Bytes> wanted;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ImagePtr image = row.noise ? NoiseImage(row.width, row.height, 1, 11) : MakeImage(row.width, row.height, 1);
+        ImageHolder image = row.noise ? NoiseImage(row.width, row.height, 1, 11) : MakeImage(row.width, row.height, 1);
         if (!row.noise)
             for (int y = 0; y < row.height; ++y)
                 for (int x = 0; x < row.width; ++x)
@@ -206,7 +206,7 @@ TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibPillowAndTheKitsReader) {
         EXPECT_EQ(decoded.width, row.width);
         EXPECT_EQ(decoded.height, row.height);
         EXPECT_TRUE(decoded.indices == wanted.back()) << "giflib's pixels differ";
-        ImagePtr loaded(LoadGif(paths.back().c_str()));
+        ImageHolder loaded(LoadGif(paths.back().c_str()));
         ASSERT_TRUE(loaded);
         ASSERT_EQ(loaded->nChannels, 3);
         Bytes blue, green, red;
@@ -227,7 +227,7 @@ TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibPillowAndTheKitsReader) {
 
 TEST(GifWriter, SavingToAGifNameWritesTheSameFile) {
     TempDir dir;
-    ImagePtr image = NoiseImage(120, 80, 1, 43);
+    ImageHolder image = NoiseImage(120, 80, 1, 43);
     ASSERT_EQ(SaveGif(dir.file("direct.gif").c_str(), image.get()), 1);
     ASSERT_EQ(cvSaveImage(dir.file("saved.GIF").c_str(), image.get()), 1);
     EXPECT_TRUE(ReadBytes(dir.file("saved.GIF")) == ReadBytes(dir.file("direct.gif")));
@@ -235,7 +235,7 @@ TEST(GifWriter, SavingToAGifNameWritesTheSameFile) {
 
 TEST(GifWriter, ClearCodeAfterCode4094IsTwelveBitsAndCodesStartAgainAtNine) {
     TempDir dir;
-    ImagePtr image = NoiseImage(1000, 1000, 1, 5);
+    ImageHolder image = NoiseImage(1000, 1000, 1, 5);
     ASSERT_EQ(SaveGif(dir.file("n.gif").c_str(), image.get()), 1);
     const Bytes file = ReadBytes(dir.file("n.gif"));
     const CodeStream stream = ReadCodes(ReadSubBlocks(file, kDataOffset + 1).data);
@@ -274,7 +274,7 @@ TEST(GifWriter, EndCodeIsOneBitWiderWhenTheLastStringGivesAPowerOfTwo) {
             const size_t miss = generations * kCodesPerGeneration + (nextCode - 258);
             ASSERT_LT(miss, reference.misses.size());
             const Bytes prefix(noise.begin(), noise.begin() + reference.misses[miss]);
-            ImagePtr image = RowImage(prefix);
+            ImageHolder image = RowImage(prefix);
             ASSERT_EQ(SaveGif(dir.file("e.gif").c_str(), image.get()), 1);
             const Bytes file = ReadBytes(dir.file("e.gif"));
             const CodeStream stream = ReadCodes(ReadSubBlocks(file, kDataOffset + 1).data);
@@ -344,7 +344,7 @@ TEST(GifWriter, ColourNoiseGivesTheReferenceFileFromTheGeneratorsStartState) {
     TempDir dir;
     for (int channels : {3, 4}) {
         SCOPED_TRACE(std::to_string(channels) + " channels");
-        ImagePtr image = NoiseImage(400, 300, channels, 31);
+        ImageHolder image = NoiseImage(400, 300, channels, 31);
         ResetDitherRandom();
         const Bytes indices = ReferenceQuantise(*image);
         ResetDitherRandom();
@@ -372,7 +372,7 @@ TEST(GifWriter, ColourIndicesLieInTheBinsTheDitherCanReach) {
     TempDir dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ImagePtr image = row.fill < 0 ? NoiseImage(64, 48, row.channels, 37) : MakeImage(64, 48, row.channels);
+        ImageHolder image = row.fill < 0 ? NoiseImage(64, 48, row.channels, 37) : MakeImage(64, 48, row.channels);
         if (row.fill >= 0) std::fill(image->imageData, image->imageData + image->imageSize, static_cast<char>(row.fill));
         ASSERT_EQ(SaveGif(dir.file("bins.gif").c_str(), image.get()), 1);
         const GiflibImage decoded = DecodeWithGiflib(dir.file("bins.gif"));
@@ -411,11 +411,11 @@ TEST(GifWriter, RefusedImagesGiveZeroAndCreateNoFile) {
     TempDir dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ImagePtr image = MakeImage(row.width, row.height, 1, static_cast<int>(row.depth));
+        ImageHolder image = MakeImage(row.width, row.height, 1, static_cast<int>(row.depth));
         EXPECT_EQ(SaveGif(dir.file("r.gif").c_str(), image.get()), 0);
         EXPECT_FALSE(std::filesystem::exists(dir.file("r.gif")));
     }
-    ImagePtr image = MakeImage(4, 4, 1);
+    ImageHolder image = MakeImage(4, 4, 1);
     for (auto [width, height] : {std::pair{0, 4}, std::pair{4, 0}}) {
         SCOPED_TRACE("no pixels");
         IplImage empty = *image;
@@ -440,7 +440,7 @@ TEST(GifWriter, FilesThatCannotBeWrittenGiveZero) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ImagePtr image = NoiseImage(row.width, row.height, 1, 41);
+        ImageHolder image = NoiseImage(row.width, row.height, 1, 41);
         EXPECT_EQ(SaveGif(row.path.c_str(), image.get()), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));

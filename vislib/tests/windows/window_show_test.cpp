@@ -1,5 +1,6 @@
 // Image windows: the picture stretched or autosized, upright, in colour;
 // repainted only when events are dispatched; names, handles and errors.
+#include "common/image_holder.h"
 #include "windows/picture.h"
 #include "window_test_support.h"
 
@@ -9,14 +10,9 @@
 #include <string>
 
 using namespace vislib::test;
+using vislib::ImageHolder;
 
 namespace {
-
-struct ImageHolder {
-    IplImage* image;
-    explicit ImageHolder(IplImage* made) : image(made) {}
-    ~ImageHolder() { cvReleaseImage(&image); }
-};
 
 const cv::Vec3b kBlue{255, 0, 0}, kGreen{0, 255, 0}, kRed{0, 0, 255}, kWhite{255, 255, 255};
 
@@ -35,7 +31,7 @@ TEST_F(WindowTest, StretchesPictureToAreaWithHardEdges) {
     cvResizeWindow("stretched", 200, 100);
     const cv::Vec3b quarters[2][2] = {{kBlue, kGreen}, {kRed, kWhite}};
     ImageHolder two(MakeImage(2, 2, 3, [&](int x, int y) { return quarters[y][x]; }));
-    cvShowImage("stretched", two.image);
+    cvShowImage("stretched", two.get());
 
     const QImage picture = GrabPicture("stretched");
     ASSERT_EQ(picture.size(), QSize(200, 100));
@@ -62,13 +58,13 @@ TEST_F(WindowTest, RepaintLeavesInTheBackingStoreWhatQPainterDraws) {
         cvNamedWindow(row.name, row.flags);
         cvResizeWindow(row.name, row.area.width(), row.area.height());
         ImageHolder image(Noise(row.picture, 3));
-        cvShowImage(row.name, image.image);
+        cvShowImage(row.name, image.get());
         QCoreApplication::processEvents();  // the window exposed, its backing store made
         auto* area = static_cast<QWidget*>(cvGetWindowHandle(row.name));
         area->repaint();
         ASSERT_EQ(area->size(), row.area);
         QImage picture;
-        ASSERT_TRUE(vislib::CopyIntoPicture(image.image, picture));
+        ASSERT_TRUE(vislib::CopyIntoPicture(image.get(), picture));
         EXPECT_TRUE(SamePixels(BackingStorePicture(row.name), DrawnByQPainter(picture, row.area, QRect(QPoint(), row.area))));
     }
 }
@@ -77,7 +73,7 @@ TEST_F(WindowTest, AutosizeWindowTakesThePicturesSize) {
     ASSERT_EQ(cvNamedWindow("auto", CV_WINDOW_AUTOSIZE), 1);
     for (QSize size : {QSize(37, 23), QSize(50, 60)}) {
         ImageHolder image(MakeImage(size.width(), size.height(), 3, [](int, int) { return kRed; }));
-        cvShowImage("auto", image.image);
+        cvShowImage("auto", image.get());
         QCoreApplication::processEvents();
         EXPECT_EQ(static_cast<QWidget*>(cvGetWindowHandle("auto"))->size(), size);
         EXPECT_EQ(Frame("auto")->size(), size);
@@ -108,7 +104,7 @@ TEST_F(WindowTest, ShowsEveryKindOfImageUprightAndInColour) {
         SCOPED_TRACE(row.name);
         ImageHolder image(MakeImage(3, 2, row.channels, [](int, int y) { return y == 0 ? kBlue : kRed; },
                                     row.origin));
-        cvShowImage("kinds", image.image);
+        cvShowImage("kinds", image.get());
         const QImage picture = GrabPicture("kinds");
         ASSERT_EQ(picture.size(), QSize(3, 2));
         ExpectPixel(picture, 1, 0, Rgb(row.top));
@@ -133,8 +129,8 @@ TEST_F(WindowTest, ShowsPicturesDeeperThanEightBits) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ImageHolder image(cvCreateImage(cvSize(7, 5), row.depth, row.channels));
-        cvSet(image.image, cvScalarAll(row.sample));
-        cvShowImage("deep", image.image);
+        cvSet(image.get(), cvScalarAll(row.sample));
+        cvShowImage("deep", image.get());
         const QImage picture = GrabPicture("deep");
         ASSERT_EQ(picture.size(), QSize(7, 5));
         ExpectPixel(picture, 3, 2, qRgb(row.shown, row.shown, row.shown));
@@ -144,8 +140,8 @@ TEST_F(WindowTest, ShowsPicturesDeeperThanEightBits) {
 TEST_F(WindowTest, ShowingACopyOfTheImageRepaintsAtTheNextDispatch) {
     cvNamedWindow("copy", 0);
     ImageHolder image(MakeImage(4, 4, 3, [](int, int) { return kGreen; }));
-    cvShowImage("copy", image.image);
-    cvSet(image.image, cvScalar(0, 0, 255));  // the window keeps its own copy
+    cvShowImage("copy", image.get());
+    cvSet(image.get(), cvScalar(0, 0, 255));  // the window keeps its own copy
     ExpectPixel(GrabPicture("copy"), 0, 0, Rgb(kGreen));
 
     static int paints = 0;
@@ -156,7 +152,7 @@ TEST_F(WindowTest, ShowingACopyOfTheImageRepaintsAtTheNextDispatch) {
     });
     QCoreApplication::processEvents();
     paints = 0;
-    cvShowImage("copy", image.image);
+    cvShowImage("copy", image.get());
     EXPECT_EQ(paints, 0) << "painted inside cvShowImage";
     cvWaitKey(5);
     EXPECT_GE(paints, 1) << "not painted while events were dispatched";
@@ -181,7 +177,7 @@ TEST_F(WindowTest, NamedWindowMakesOneWindowPerName) {
 
 TEST_F(WindowTest, UnknownNamesAndNullImagesDoNothing) {
     ImageHolder image(MakeImage(2, 2, 3, [](int, int) { return kRed; }));
-    cvShowImage("nowhere", image.image);
+    cvShowImage("nowhere", image.get());
     cvResizeWindow("nowhere", 10, 10);
     cvMoveWindow("nowhere", 10, 10);
     cvDestroyWindow("nowhere");
