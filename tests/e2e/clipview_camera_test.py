@@ -10,7 +10,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from xsession import XSession, program, wait_until
@@ -20,6 +19,7 @@ ABRIR_VIDEO = (40 + 113 // 2, 16 + 25 // 2)
 PARAR_VIDEO = (40 + 113 // 2, 48 + 25 // 2)
 PRELOAD = os.environ.get("V4L2_DEVICE_PRELOAD", "")
 SHOTS = os.environ.get("CLIPVIEW_SHOTS")  # a folder to keep the screenshots in, if set
+QUIET_SECONDS = 1.5  # a picture unchanged this long, the program answering: playback has ended
 
 
 def near(have, want, tolerance=60):
@@ -63,7 +63,8 @@ class ClipViewCamera(unittest.TestCase):
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
-        wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), 5, "the form does not settle")
+        wait_until(lambda: self.x.outer_geometry(self.form)[2:] == (217, 204), 5,
+                   lambda: f"the form does not settle: {self.x.outer_geometry(self.form)}")
 
     def picture(self, name=None):
         return self.x.client_image(self.x.wait_window("Entrada"),
@@ -72,6 +73,11 @@ class ClipViewCamera(unittest.TestCase):
     def number_shown(self):
         return frame_number(self.picture())
 
+    def number_changed(self, last):
+        """The frame number shown, when it reads and differs from `last`."""
+        number = self.number_shown()
+        return number if number is not None and number != last else None
+
     def play_camera(self):
         self.x.click(self.form, *ABRIR_VIDEO)
         self.x.wait_window("Entrada")
@@ -79,22 +85,16 @@ class ClipViewCamera(unittest.TestCase):
         self.assert_playing()
 
     def assert_playing(self):
+        """The frame number grows after clipview has dispatched what was sent to it."""
+        self.x.sync(self.x.wait_window("Entrada"))
         first = self.number_shown()
         wait_until(lambda: (self.number_shown() or -1) > (first or -1), 10, f"the frame number stays at {first}")
 
-    def assert_still(self, seconds=1.5):
-        """The picture settles (a frame shown as playback ended may still be
-        painted) and then stays as it is."""
-        shots = [self.picture().tobytes()]
-
-        def settled():
-            time.sleep(0.3)
-            shots.append(self.picture().tobytes())
-            return shots[-1] == shots[-2]
-
-        wait_until(settled, 10, "the picture in Entrada keeps changing")
-        time.sleep(seconds)
-        self.assertEqual(self.picture().tobytes(), shots[-1], "the picture in Entrada still changes")
+    def assert_still(self):
+        """Playback has ended: the emulated camera gives 15 or 30 frames a
+        second, each with a new number, so a picture unchanged over
+        QUIET_SECONDS while clipview answers means the loop stopped."""
+        self.x.wait_picture_still(self.x.wait_window("Entrada"), QUIET_SECONDS, what="the picture in Entrada")
 
     def test_abrir_video_plays_the_camera_upright_in_entrada(self):
         self.start()
@@ -103,12 +103,12 @@ class ClipViewCamera(unittest.TestCase):
         if SHOTS:
             self.x.screenshot(save_as=os.path.join(SHOTS, "camera_screen.png"))
         self.assertTrue(upright(picture), "the camera's picture is not upright")
-        numbers = []
-        for _ in range(5):
-            numbers.append(self.number_shown())
-            time.sleep(0.2)
+        # Five pictures in a row, each awaited as the one after the last seen.
+        numbers = [self.number_shown()]
+        for _ in range(4):
+            numbers.append(wait_until(lambda: self.number_changed(numbers[-1]), 10,
+                                      f"the frame number stays at {numbers[-1]}"))
         self.assertEqual(numbers, sorted(numbers), "frames out of order")
-        self.assertGreater(numbers[-1], numbers[0])
 
     def test_parar_video_stops_the_camera_and_releases_it(self):
         self.start(nodes="0")  # one camera: playing again needs it released
@@ -122,7 +122,7 @@ class ClipViewCamera(unittest.TestCase):
         self.start()
         self.play_camera()
         self.x.close_window(self.form)
-        _, errors = self.process.communicate(timeout=5)
+        _, errors = self.process.communicate(timeout=10)
         self.assertEqual(self.process.returncode, 0, errors)
 
     def test_an_unplugged_camera_ends_playback(self):

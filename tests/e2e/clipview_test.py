@@ -138,31 +138,17 @@ class ClipViewSession(unittest.TestCase):
 
     # -- what the user sees ---------------------------------------------------
 
-    def assert_playing(self, timeout=15):
-        """Frames are still coming: the picture changes after the program has
-        dispatched every event sent so far (a key or click that should have
-        stopped playback would have stopped it by then)."""
-        window = self.entrada()
-        self.x.sync(window)
-        before = self.frame().tobytes()
-        wait_until(lambda: self.frame().tobytes() != before, timeout, "the picture in Entrada stands still")
+    def assert_playing(self):
+        """Frames are still coming once clipview has dispatched what was sent
+        to it (a key or click that should have stopped playback would have)."""
+        self.x.wait_picture_changes(self.entrada(), what="the picture in Entrada")
 
-    def assert_still(self, quiet=QUIET_SECONDS, timeout=15):
-        """Playback has ended: the picture stays the same while the program
-        keeps answering, for QUIET_SECONDS. During playback each frame is a
-        new picture (bar.avi changes every frame, and the loop shows frames
-        as fast as they decode, hundreds a second), so a picture unchanged
-        over that long of the program's event rounds means the loop stopped."""
-        window = self.entrada()
-        self.x.sync(window)
-        last, since = self.frame().tobytes(), time.monotonic()
-        deadline = since + timeout
-        while time.monotonic() - since < quiet:
-            self.assertLess(time.monotonic(), deadline, "the picture in Entrada still changes")
-            self.x.sync(window)
-            now = self.frame().tobytes()
-            if now != last:
-                last, since = now, time.monotonic()
+    def assert_still(self):
+        """Playback has ended. During playback every frame is a new picture
+        (bar.avi changes every frame, and the loop shows frames as fast as
+        they decode, hundreds a second), so a picture unchanged over
+        QUIET_SECONDS while clipview answers means the loop stopped."""
+        self.x.wait_picture_still(self.entrada(), QUIET_SECONDS, what="the picture in Entrada")
 
     def start_bar(self):
         self.play(self.bar)

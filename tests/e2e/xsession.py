@@ -17,11 +17,13 @@ import ctypes
 import ctypes.util
 import io
 import os
+import queue
 import re
 import select
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 from PIL import Image
@@ -303,6 +305,32 @@ class XSession:
             image.save(save_as)
         return image
 
+    def wait_picture_changes(self, window, timeout=15, what="the picture"):
+        """Waits until the window's picture differs from the one it shows once
+        its program has dispatched every event sent so far: it is still
+        changing after whatever was sent to stop it."""
+        self.sync(window)
+        before = self.client_image(window).tobytes()
+        wait_until(lambda: self.client_image(window).tobytes() != before, timeout,
+                   f"{what} in window {window} stands still")
+
+    def wait_picture_still(self, window, quiet, timeout=15, what="the picture"):
+        """Waits until the window's picture has stayed the same for `quiet`
+        seconds while its program kept answering sync(). A program that shows
+        a new picture at least once every `quiet` seconds while it runs (say so
+        where this is called) has then stopped; one merely starved of the CPU
+        would not have answered."""
+        self.sync(window)
+        last, since = self.client_image(window).tobytes(), time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() - since < quiet:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"after {timeout} s: {what} in window {window} still changes")
+            self.sync(window)
+            now = self.client_image(window).tobytes()
+            if now != last:
+                last, since = now, time.monotonic()
+
     # -- helpers ------------------------------------------------------------
 
     def _settle_keyboard(self):
@@ -331,6 +359,40 @@ class XSession:
         result = subprocess.run(["xclip", "-o", "-selection", "primary"], env=self.env, capture_output=True,
                                 text=True, timeout=10)
         return result.stdout if result.returncode == 0 else None
+
+
+class Lines:
+    """A program's standard output, line by line as it comes (the program
+    flushes each line)."""
+
+    def __init__(self, process):
+        self.process = process
+        self.queue = queue.Queue()
+        self.reader = threading.Thread(target=self._read, args=(process.stdout,), daemon=True)
+        self.reader.start()
+
+    def close(self):
+        """Ends the program, then closes its pipes once the reader has seen
+        their end (a pipe closed under a blocked read would wait for it)."""
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.reader.join()
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+    def _read(self, stream):
+        for line in stream:
+            self.queue.put(line.strip())
+
+    def expect(self, want, timeout=10):
+        """The next line is `want`, within timeout seconds."""
+        try:
+            line = self.queue.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"after {timeout} s: no line, want {want!r}") from None
+        if line != want:
+            raise AssertionError(f"line {line!r}, want {want!r}")
 
 
 class _XClientMessage(ctypes.Structure):
