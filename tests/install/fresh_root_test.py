@@ -14,6 +14,7 @@ base. Without the cache it is made from nothing, from the Debian mirror
 Needs root (debootstrap, chroot, mounts). Run by `make test-package`; prints
 how long each step took.
 """
+import fcntl
 import hashlib
 import os
 import shutil
@@ -141,17 +142,22 @@ def chroot_apt(root, *args):
     run(["chroot", root, "/usr/bin/env", "-i", *CHROOT_ENV, "apt-get", "-q", *args], timeout=1200)
 
 
+def mount_system(root):
+    """/proc and apt's package cache (the cached one) mounted into a root."""
+    archives = CACHE / "archives"
+    archives.mkdir(parents=True, exist_ok=True)
+    run(["mount", "-t", "proc", "proc", root / "proc"])
+    run(["mount", "--bind", archives, root / "var/cache/apt/archives"])
+
+
 class mounted_root:
-    """/proc and apt's package cache mounted into a root while in use."""
+    """mount_system while a root is in use."""
 
     def __init__(self, root):
         self.root = Path(root)
 
     def __enter__(self):
-        archives = CACHE / "archives"
-        archives.mkdir(parents=True, exist_ok=True)
-        run(["mount", "-t", "proc", "proc", self.root / "proc"])
-        run(["mount", "--bind", archives, self.root / "var/cache/apt/archives"])
+        mount_system(self.root)
         return self.root
 
     def __exit__(self, *exc):
@@ -178,7 +184,6 @@ def make_video(path):
 
 
 def setUpModule():
-    global MOUNTED
     if os.geteuid() != 0:
         raise AssertionError("the fresh-root test needs root: debootstrap, chroot and mounts")
     started = time.monotonic()
@@ -186,13 +191,23 @@ def setUpModule():
     WORK.mkdir(parents=True)
     with timed("cpack"):
         debs = make_packages()
-    base = base_root(release())
+    # Another run on this machine may be making the base or filling apt's cache.
+    CACHE.mkdir(parents=True, exist_ok=True)
+    with open(CACHE / "lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        install_packages(base_root(release()), debs)
+    TIMINGS["setup total"] = time.monotonic() - started
+
+
+def install_packages(base, debs):
+    """A fresh overlay on the base root, the packages installed into it with apt;
+    unmounted when the tests are done."""
     with timed("overlay"):
         for folder in ("upper", "overlay-work", "root"):
             (WORK / folder).mkdir()
         run(["mount", "-t", "overlay", "overlay", "-o",
              f"lowerdir={base},upperdir={WORK / 'upper'},workdir={WORK / 'overlay-work'}", ROOT])
-    MOUNTED = mounted_root(ROOT).__enter__()
+    mount_system(ROOT)
     shared = ROOT / "tmp" / "kit"
     shared.mkdir(parents=True)
     for deb in debs:
@@ -204,7 +219,6 @@ def setUpModule():
     with timed("apt-get install"):
         in_root("apt-get", "-q", "install", "-y", "--no-install-recommends",
                 *[f"/tmp/kit/{deb.name}" for deb in debs])
-    TIMINGS["setup total"] = time.monotonic() - started
 
 
 def tearDownModule():
