@@ -31,10 +31,14 @@ def near(have, want, tolerance=8):
 class PicViewSession(unittest.TestCase):
     """picview on a display of its own, with the user's steps and what the user sees."""
 
+    def command(self):
+        """How picview is started: the built program (the installed one elsewhere)."""
+        return [program("picview")]
+
     def launch(self, *arguments, **popen_args):
         self.x = XSession()
         self.addCleanup(self.x.close)
-        self.process = self.x.start(program("picview"), *arguments, **popen_args)
+        self.process = self.x.start(*self.command(), *arguments, **popen_args)
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver imagen...")

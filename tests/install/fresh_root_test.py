@@ -1,7 +1,8 @@
 """The Debian packages installed with apt into a fresh Debian root, as a new
 user would, and used there: the manual pages are found, the installed
 examples build through pkg-config and through find_package and run, and both
-viewers open a file on a real display.
+viewers open a file on a real display, picview's form in the font its form
+file asks for.
 
 The root is this machine's Debian release, variant minbase, with only what a
 user brings to build a program (g++, make, cmake, pkg-config) and man-db.
@@ -28,6 +29,7 @@ from pathlib import Path
 from PIL import Image
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+import picview_test  # noqa: E402  (a module, so that its own tests are not run here)
 from xsession import XSession, wait_until  # noqa: E402
 
 BUILD = Path(os.environ["VISLIB_BUILD"]).resolve()
@@ -213,12 +215,14 @@ def install_packages(base, debs):
     for deb in debs:
         shutil.copy(deb, shared)
     make_video(shared / "halves.avi")
-    Image.new("RGB", (40, 20), (255, 0, 0)).save(shared / "red.png")
+    picview_test.halves(picview_test.RED, picview_test.BLUE).save(shared / "halves.png")
     with timed("apt-get update"):
         in_root("apt-get", "-q", "update")
     with timed("apt-get install"):
         in_root("apt-get", "-q", "install", "-y", "--no-install-recommends",
                 *[f"/tmp/kit/{deb.name}" for deb in debs])
+    # The cache keeps what the archive still has, not every version ever fetched.
+    in_root("apt-get", "-q", "autoclean")
 
 
 def tearDownModule():
@@ -238,9 +242,6 @@ class Installed(unittest.TestCase):
         for program in ("picview", "clipview", "blankform"):
             with self.subTest(program=program):
                 self.assertEqual(in_root("man", "-w", program).strip(), f"/usr/share/man/man1/{program}.1.gz")
-
-    def test_the_font_the_forms_ask_for_is_there(self):
-        self.assertIn("Liberation Sans", in_root("fc-list", ":", "family"))
 
 
 class BuildingAgainstTheLibrary(unittest.TestCase):
@@ -275,39 +276,41 @@ class BuildingAgainstTheLibrary(unittest.TestCase):
             self.assertTrue(os.access(ROOT / "tmp" / "examples-build" / example, os.X_OK), example)
 
 
-class ViewersOnADisplay(unittest.TestCase):
-    """The installed viewers, started in the root on this machine's virtual display."""
+def in_root_on(display, program):
+    """The command that starts an installed program in the root on display."""
+    return ["chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, f"DISPLAY={display}",
+            "XDG_CONFIG_HOME=/tmp/config", program]
 
-    def setUp(self):
-        self.x = XSession()
-        self.addCleanup(self.x.close)
 
-    def start(self, *command):
-        process = self.x.start("chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, f"DISPLAY={self.x.display}",
-                               "XDG_CONFIG_HOME=/tmp/config", "QT_ENABLE_HIGHDPI_SCALING=0", *command)
+class PicViewInTheRoot(picview_test.PicViewSession):
+    """The installed picview on this machine's virtual display, its form
+    measured as the build's own tests measure it."""
+
+    def command(self):
+        return in_root_on(self.x.display, "picview")
+
+    def test_shows_the_file_it_is_given_in_the_forms_font(self):
+        self.launch("/tmp/kit/halves.png")
+        # Label2's text as wide as Liberation Sans draws it: the font the forms ask for is there.
+        self.assert_label2_shows("/tmp/kit/halves.png")
+        self.wait_picture(picview_test.RED, picview_test.BLUE)
+
+
+class ClipViewInTheRoot(unittest.TestCase):
+    def test_plays_the_file_it_is_given(self):
+        x = XSession()
+        self.addCleanup(x.close)
+        process = x.start(*in_root_on(x.display, "clipview"), "/tmp/kit/halves.avi")
         self.addCleanup(process.stderr.close)
         self.addCleanup(process.stdout.close)
-        return process
+        window = x.wait_window("Entrada")
 
-    def test_picview_shows_the_file_it_is_given(self):
-        process = self.start("picview", "/tmp/kit/red.png")
-        window = self.x.wait_window("Imagen")
-        def centre():
-            image = self.x.client_image(window).convert("RGB")
-            return image.getpixel((image.width // 2, image.height // 2))
-
-        self.assertTrue(wait_until(lambda: centre() == (255, 0, 0), timeout=10), f"Imagen shows {centre()}")
-        self.assertIsNone(process.poll())
-
-    def test_clipview_plays_the_file_it_is_given(self):
-        process = self.start("clipview", "/tmp/kit/halves.avi")
-        window = self.x.wait_window("Entrada")
         def bottom():
-            image = self.x.client_image(window).convert("RGB")
+            image = x.client_image(window).convert("RGB")
             return image.getpixel((image.width // 2, 3 * image.height // 4))
 
-        self.assertTrue(wait_until(lambda: all(abs(a - b) < 48 for a, b in zip(bottom(), (255, 0, 0))),
-                                   timeout=10), f"Entrada shows {bottom()}")
+        wait_until(lambda: all(abs(a - b) < 48 for a, b in zip(bottom(), (255, 0, 0))), 10,
+                   lambda: f"Entrada shows {bottom()}")
         self.assertIsNone(process.poll())
 
 
