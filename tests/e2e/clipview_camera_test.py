@@ -8,7 +8,6 @@ and in the lower right the frame number's 16 bits (2 rows of 8 cells, most
 significant first, white for 1) above a grey patch."""
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
@@ -56,10 +55,8 @@ class ClipViewCamera(unittest.TestCase):
         self.addCleanup(self.x.close)
 
     def start(self, nodes="0,1"):
-        env = dict(self.x.env, LD_PRELOAD=PRELOAD, V4L2_EMU_CONTROL=self.control, V4L2_EMU_NODES=nodes)
-        self.process = subprocess.Popen([program("clipview")], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
-        self.x.processes.append(self.process)
+        self.process = self.x.start(program("clipview"), env={"LD_PRELOAD": PRELOAD, "V4L2_EMU_CONTROL": self.control,
+                                                              "V4L2_EMU_NODES": nodes})
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")

@@ -34,6 +34,7 @@ VIDEO_INPUT = (40 + 8, 128 + 17 // 2)
 
 COLOUR_FRAMES = 900  # frames of each colour of colours.avi
 BAR_FRAMES, BAR_SIZE, BAR_TOP_ROWS = 15000, (80, 60), 50  # the progress bar lies below row 50
+PRELOAD = os.environ.get("V4L2_DEVICE_PRELOAD", "")
 SHOTS = os.environ.get("CLIPVIEW_SHOTS")  # a folder to keep the screenshots in, if set
 QUIET_SECONDS = 1.5  # a picture unchanged this long, the program answering: playback has ended
 
@@ -108,7 +109,9 @@ class ClipViewSession(unittest.TestCase):
     def launch(self, *arguments):
         self.x = XSession()
         self.addCleanup(self.x.close)
-        self.process = self.x.start(program("clipview"), *arguments)
+        # The emulated webcam with no node present: no camera, whatever the machine has.
+        self.process = self.x.start(program("clipview"), *arguments,
+                                    env={"LD_PRELOAD": PRELOAD, "V4L2_EMU_NODES": ""})
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
@@ -265,7 +268,7 @@ class ClipView(ClipViewSession):
         self.assertEqual(self.process.returncode, 0, errors)
 
     def test_a_source_that_does_not_open_shows_its_message(self):
-        # The camera input is the one checked at start; this machine has no camera.
+        # The camera input is the one checked at start; no camera is present.
         self.x.click(self.form, *ABRIR_VIDEO)
         self.assert_message(CAMERA_MESSAGE)
         self.x.click(self.form, *VIDEO_INPUT)

@@ -107,10 +107,11 @@ class XSession:
 
     # -- programs -----------------------------------------------------------
 
-    def start(self, path, *args, **popen_args):
-        """Starts a program on this display; stdout and stderr are captured."""
-        process = subprocess.Popen([str(path), *map(str, args)], env=self.env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True, **popen_args)
+    def start(self, path, *args, env=None, **popen_args):
+        """Starts a program on this display, with `env` added to the session's
+        environment; stdout and stderr are captured."""
+        process = subprocess.Popen([str(path), *map(str, args)], env=dict(self.env, **(env or {})),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **popen_args)
         self.processes.append(process)
         return process
 

@@ -52,6 +52,8 @@ Device::Device(int number, const CameraModel& model)
 Device::~Device() { FreeBuffers(); }
 
 int Device::Ioctl(OpenFile& file, unsigned long request, void* argument) {
+    if (metadataOnly_)
+        return request == VIDIOC_QUERYCAP ? QueryCapability(*static_cast<v4l2_capability*>(argument)) : EINVAL;
     switch (request) {
     case VIDIOC_QUERYCAP: return QueryCapability(*static_cast<v4l2_capability*>(argument));
     case VIDIOC_ENUM_FMT: return EnumerateFormat(*static_cast<v4l2_fmtdesc*>(argument));
@@ -92,8 +94,9 @@ int Device::QueryCapability(v4l2_capability& capability) const {
     CopyText(capability.card, model_.card.c_str());
     CopyText(capability.bus_info, ("usb-emulated-" + std::to_string(number_ + 1)).c_str());
     capability.version = (6u << 16) | (1u << 8);  // a kernel release, as drivers report it
-    capability.capabilities = kCapabilities | V4L2_CAP_DEVICE_CAPS;
-    capability.device_caps = kCapabilities;
+    capability.capabilities = kCapabilities | V4L2_CAP_META_CAPTURE | V4L2_CAP_DEVICE_CAPS;
+    capability.device_caps = metadataOnly_ ? V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT
+                                           : kCapabilities;
     return 0;
 }
 

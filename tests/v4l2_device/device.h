@@ -54,6 +54,9 @@ public:
 
     void Closed(OpenFile& file);
 
+    // A metadata node answers QUERYCAP as one and refuses every video call.
+    void SetMetadataOnly(bool metadataOnly) { metadataOnly_ = metadataOnly; }
+
 private:
     enum class BufferState { kDequeued, kQueued, kDone };
     struct Buffer {
@@ -91,6 +94,7 @@ private:
     void Capture(uint32_t index);
 
     int number_;
+    bool metadataOnly_ = false;
     const CameraModel& model_;
     uint32_t fourcc_;
     Size size_;

@@ -4,8 +4,10 @@
 //
 // Environment, read when the node is used:
 //   V4L2_EMU_NODES    the nodes present, "0,1" when unset ("1": only the
-//                     second camera; "": none). Other /dev/video* are absent,
-//                     so the machine's own cameras never answer a test.
+//                     second camera; "": none; "0,1:metadata": node 1 is the
+//                     metadata node a UVC webcam adds beside its camera).
+//                     Other /dev/video* are absent, so the machine's own
+//                     cameras never answer a test.
 //   V4L2_EMU_CONTROL  a folder; while a file "unplug<N>" exists in it,
 //                     camera N is unplugged: it no longer opens, and every
 //                     call on a file still open fails with ENODEV (poll
@@ -80,17 +82,20 @@ int NodeNumber(const char* path) {
     return *end == '\0' && number < 1000 ? int(number) : -1;
 }
 
-bool NodeListed(int number) {
+enum class NodeKind { kAbsent, kCamera, kMetadata };
+
+NodeKind ListedKind(int number) {
     const char* list = std::getenv("V4L2_EMU_NODES");
     const std::string nodes = list ? list : "0,1";
     size_t start = 0;
     while (start <= nodes.size()) {
         const size_t comma = std::min(nodes.find(',', start), nodes.size());
         const std::string item = nodes.substr(start, comma - start);
-        if (!item.empty() && std::atoi(item.c_str()) == number) return true;
+        if (!item.empty() && std::atoi(item.c_str()) == number)
+            return item.find(":metadata") != std::string::npos ? NodeKind::kMetadata : NodeKind::kCamera;
         start = comma + 1;
     }
-    return false;
+    return NodeKind::kAbsent;
 }
 
 bool Unplugged(int number) {
@@ -106,7 +111,8 @@ int Fail(int error) {
 }
 
 int OpenNode(int number, int flags) {
-    if (!ModelForNode(number) || !NodeListed(number) || Unplugged(number)) return Fail(ENOENT);
+    const NodeKind kind = ListedKind(number);
+    if (!ModelForNode(number) || kind == NodeKind::kAbsent || Unplugged(number)) return Fail(ENOENT);
     const int fd = timerfd_create(CLOCK_MONOTONIC, ((flags & O_NONBLOCK) ? TFD_NONBLOCK : 0) |
                                                        ((flags & O_CLOEXEC) ? TFD_CLOEXEC : 0));
     if (fd < 0) return -1;
@@ -118,6 +124,7 @@ int OpenNode(int number, int flags) {
     std::lock_guard lock(state.mutex);
     auto& device = state.devices[number];
     if (!device) device = std::make_unique<Device>(number, *ModelForNode(number));
+    device->SetMetadataOnly(kind == NodeKind::kMetadata);
     state.files[fd] = std::make_unique<OpenFile>(OpenFile{fd, device.get()});
     gEmulatedFd[fd].store(true, std::memory_order_release);
     return fd;

@@ -39,11 +39,16 @@ TEST(BesideVideoio, CreateCameraCaptureIsThisLibrarysBesideAVideoCapture) {
     ASSERT_NE(own, nullptr);
     cv::VideoCapture other(1, cv::CAP_V4L2);
     ASSERT_TRUE(other.isOpened());
-    for (int i = 0; i < 3; ++i) {
+    for (int previous = -1, i = 0; i < 3; ++i) {
         IplImage* frame = cvQueryFrame(own);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->origin, IPL_ORIGIN_BL) << "this library's frames are bottom-up";
-        EXPECT_EQ(ReadFrame(frame).frameNumber, i);
+        const int number = ReadFrame(frame).frameNumber;
+        EXPECT_GT(number, previous);
+        if (i == 0) {
+            EXPECT_EQ(number, 0) << "the first frame the camera sent";
+        }
+        previous = number;
         cv::Mat picture;
         ASSERT_TRUE(other.read(picture));
         EXPECT_EQ(picture.cols, 320);

@@ -61,7 +61,7 @@ TEST_F(CameraCapture, EachIndexOpensItsCamera) {
     }
 }
 
-TEST_F(CameraCapture, TheFirstCameraThatAnswersSkipsAbsentAndBusyOnes) {
+TEST_F(CameraCapture, TheFirstCameraThatAnswersSkipsAbsentBusyAndMetadataNodes) {
     EmulatedCameras::Present("1");
     EXPECT_EQ(cvCreateCameraCapture(0), nullptr);
     capture_ = cvCreateCameraCapture(-1);
@@ -80,6 +80,15 @@ TEST_F(CameraCapture, TheFirstCameraThatAnswersSkipsAbsentAndBusyOnes) {
     EXPECT_NE(cvQueryFrame(second), nullptr);
     cvReleaseCapture(&second);
 
+    // A webcam's second node carries metadata, not pictures.
+    EmulatedCameras::Present("0,1:metadata");
+    EXPECT_EQ(cvCreateCameraCapture(1), nullptr);
+    EXPECT_EQ(cvCreateCameraCapture(-1), nullptr) << "camera 0 is busy, node 1 no camera";
+    cvReleaseCapture(&capture_);
+    capture_ = cvCreateCameraCapture(-1);
+    ASSERT_NE(capture_, nullptr);
+    EXPECT_EQ(SizeOf(capture_).width, 640);
+
     EmulatedCameras::Present("");
     EXPECT_EQ(cvCreateCameraCapture(-1), nullptr);
 }
@@ -92,18 +101,25 @@ TEST_F(CameraCapture, FramesComeFromTheFirstInOrderBottomUpAndUpright) {
     EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FPS), 30);
     EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FOURCC), kYuyv);
     EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_BRIGHTNESS), 0) << "unknown reads 0";
-    for (int number = 0; number < 10; ++number) {
+    // A frame the capture is too slow to take is dropped by the device, as a
+    // webcam drops it: numbers only ever grow. The first is the device's first.
+    int previous = -1;
+    for (int i = 0; i < 10; ++i) {
         IplImage* frame = cvQueryFrame(capture_);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->origin, IPL_ORIGIN_BL);
         EXPECT_EQ(frame->width, 640);
         const v4l2_device::PatternReading reading = ReadFrame(frame);
-        EXPECT_TRUE(reading.upright) << "frame " << number;
-        EXPECT_EQ(reading.frameNumber, number) << "none lost at open, none skipped";
+        EXPECT_TRUE(reading.upright) << "frame " << i;
+        if (i == 0) {
+            EXPECT_EQ(reading.frameNumber, 0) << "none lost at open";
+        }
+        EXPECT_GT(reading.frameNumber, previous) << "in order";
+        previous = reading.frameNumber;
     }
     ASSERT_EQ(cvGrabFrame(capture_), 1);
     IplImage* retrieved = cvRetrieveFrame(capture_);
-    EXPECT_EQ(ReadFrame(retrieved).frameNumber, 10);
+    EXPECT_GT(ReadFrame(retrieved).frameNumber, previous);
     EXPECT_EQ(cvRetrieveFrame(capture_), retrieved) << "retrieved again, the same frame";
 }
 
@@ -114,12 +130,15 @@ TEST_F(CameraCapture, TheDeviceSetsThePace) {
     ASSERT_NE(capture_, nullptr);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
-    int expected = 0;
-    for (; expected < 120; ++expected)
-        if (ReadFrame(cvQueryFrame(capture_)).frameNumber != expected) break;
+    int frames = 0;
+    for (int previous = -1; frames < 120; ++frames) {
+        const int number = ReadFrame(cvQueryFrame(capture_)).frameNumber;
+        if (number <= previous) break;
+        previous = number;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
-    EXPECT_EQ(expected, 120) << "every frame, in order";
+    EXPECT_EQ(frames, 120) << "each a new frame, in order";
     EXPECT_GT(seconds, 3.8) << "120 frames at 30 fps";
     EXPECT_LT(seconds, 8.0);
     EXPECT_LT(cpu, seconds / 2) << "waits in the kernel, not in a loop";
@@ -166,7 +185,7 @@ TEST_F(CameraCapture, ReopensAfterRelease) {
         capture_ = cvCreateCameraCapture(-1);
         ASSERT_NE(capture_, nullptr);
         EXPECT_EQ(ReadFrame(cvQueryFrame(capture_)).frameNumber, 0) << "a new stream";
-        EXPECT_EQ(ReadFrame(cvQueryFrame(capture_)).frameNumber, 1);
+        EXPECT_GT(ReadFrame(cvQueryFrame(capture_)).frameNumber, 0);
         cvReleaseCapture(&capture_);
     }
 }
@@ -204,14 +223,15 @@ TEST(V4l2Camera, ConvertsEachFormatAtEachSize) {
             SCOPED_TRACE(format.description + " " + std::to_string(size.width));
             ASSERT_TRUE(camera->ApplyFormat({format.fourcc, size}));
             EXPECT_TRUE(camera->CurrentFormat() == (StreamFormat{format.fourcc, size}));
-            for (int number = 0; number < 3; ++number) {
+            for (int previous = -1, i = 0; i < 3; ++i) {
                 cv::Mat picture;
                 ASSERT_TRUE(camera->Grab());
                 ASSERT_TRUE(camera->Retrieve(picture));
                 EXPECT_EQ(picture.size(), cv::Size(size.width, size.height));
                 const v4l2_device::PatternReading reading = ReadTopDown(picture);
                 EXPECT_TRUE(reading.upright);
-                EXPECT_EQ(reading.frameNumber, number);
+                EXPECT_GT(reading.frameNumber, previous);
+                previous = reading.frameNumber;
                 EXPECT_NEAR(reading.brightness, 128, 12);
             }
         }
