@@ -1,5 +1,7 @@
 // Writing a 4000 x 3000 photo-like image as GIF: the library's writer against
-// giflib (EGifPutLine over the same indices) and Pillow's GIF writer, and the
+// giflib (EGifPutLine over the same indices) and Pillow's GIF writer, the
+// index raster of the dithered colour photo saved as a grey image (the noisy
+// strings the colour path gives, without its per-pixel accessor), and the
 // library's colour path. Prints throughput and file-size ratios at the end.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/dither_random.h"
 #include "gif/gif_write.h"
 #include "vislib.h"
 
@@ -61,6 +64,26 @@ const cv::Mat& PhotoLike(int channels) {
 
 IplImage Header(const cv::Mat& image) { return cvIplImage(image); }
 
+// The colour photo's 3-3-2 indices after the writer's dither, drawn from a
+// fresh generator the way the writer draws them.
+const cv::Mat& DitheredIndices() {
+    static cv::Mat indices;
+    if (!indices.empty()) return indices;
+    const cv::Mat& colour = PhotoLike(3);
+    indices.create(colour.size(), CV_8UC1);
+    vislib::ResetDitherRandom();
+    auto clamp = [](int value) { return value < 0 ? 0 : value > 255 ? 255 : value; };
+    for (int y = 0; y < colour.rows; ++y)
+        for (int x = 0; x < colour.cols; ++x) {
+            const cv::Vec3b bgr = colour.at<cv::Vec3b>(y, x);
+            const int red = clamp(bgr[2] + vislib::DitherRandom() % 31 - 15);
+            const int green = clamp(bgr[1] + vislib::DitherRandom() % 31 - 15);
+            const int blue = clamp(bgr[0] + vislib::DitherRandom() % 63 - 31);
+            indices.at<uint8_t>(y, x) = uint8_t((red & 0xE0) | ((green & 0xE0) >> 3) | (blue >> 6));
+        }
+    return indices;
+}
+
 std::map<std::string, double> fileBytes;  // by benchmark name
 
 double FileSize(const std::string& path) { return double(std::filesystem::file_size(path)); }
@@ -99,6 +122,24 @@ bool GiflibWrite(const std::string& path, const cv::Mat& indices) {
         ok = EGifPutLine(gif, const_cast<GifPixelType*>(indices.ptr<uint8_t>(y)), kWidth) == GIF_OK;
     GifFreeMapObject(map);
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+void BM_SaveGifDitheredAsGrey(benchmark::State& state) {
+    IplImage image = Header(DitheredIndices());
+    const std::string path = OutputPath("vislib_dithered.gif");
+    for (auto _ : state)
+        if (!vislib::SaveGif(path.c_str(), &image)) state.SkipWithError("SaveGif failed");
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+    state.counters["MB"] = FileSize(path) / 1e6;
+}
+
+void BM_GiflibDitheredAsGrey(benchmark::State& state) {
+    const cv::Mat& indices = DitheredIndices();
+    const std::string path = OutputPath("giflib_dithered.gif");
+    for (auto _ : state)
+        if (!GiflibWrite(path, indices)) state.SkipWithError("giflib failed");
+    state.SetItemsProcessed(int64_t(state.iterations() * kPixels));
+    state.counters["MB"] = FileSize(path) / 1e6;
 }
 
 void BM_GiflibGrey(benchmark::State& state) {
@@ -149,6 +190,8 @@ void BM_SaveGifColour(benchmark::State& state) {
 BENCHMARK(BM_SaveGifGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
 BENCHMARK(BM_cvSaveImageGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
 BENCHMARK(BM_GiflibGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
+BENCHMARK(BM_SaveGifDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
+BENCHMARK(BM_GiflibDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
 BENCHMARK(BM_PillowGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2);
 BENCHMARK(BM_SaveGifColour)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
 
@@ -193,11 +236,17 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "SaveGif grey / giflib EGifPutLine", "BM_SaveGifGrey", "BM_GiflibGrey");
     PrintRatio(reporter, "cvSaveImage .gif grey / giflib EGifPutLine", "BM_cvSaveImageGrey", "BM_GiflibGrey");
     PrintRatio(reporter, "SaveGif grey / Pillow", "BM_SaveGifGrey", "BM_PillowGrey");
+    PrintRatio(reporter, "SaveGif dithered indices as grey / giflib", "BM_SaveGifDitheredAsGrey",
+               "BM_GiflibDitheredAsGrey");
     PrintRatio(reporter, "SaveGif colour / SaveGif grey", "BM_SaveGifColour", "BM_SaveGifGrey");
-    auto ours = reporter.megabytes.find("BM_SaveGifGrey"), theirs = reporter.megabytes.find("BM_GiflibGrey");
-    if (ours != reporter.megabytes.end() && theirs != reporter.megabytes.end())
-        std::printf("%-44s %6.4f   (%.3f vs %.3f MB)\n", "file size SaveGif grey / giflib", ours->second / theirs->second,
-                    ours->second, theirs->second);
+    auto printSize = [&](const char* label, const char* a, const char* b) {
+        auto ours = reporter.megabytes.find(a), theirs = reporter.megabytes.find(b);
+        if (ours != reporter.megabytes.end() && theirs != reporter.megabytes.end())
+            std::printf("%-44s %6.4f   (%.3f vs %.3f MB)\n", label, ours->second / theirs->second, ours->second,
+                        theirs->second);
+    };
+    printSize("file size SaveGif grey / giflib", "BM_SaveGifGrey", "BM_GiflibGrey");
+    printSize("file size dithered as grey / giflib", "BM_SaveGifDitheredAsGrey", "BM_GiflibDitheredAsGrey");
     std::error_code ignored;
     std::filesystem::remove_all(WorkDir(), ignored);
     benchmark::Shutdown();

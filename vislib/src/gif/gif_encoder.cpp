@@ -181,6 +181,7 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     GifResetEncoder(clearCode, root, pools);
     int nextCode = firstStringCode;
     int codeWidth = firstCodeWidth;  // bits, 9..12
+    int widenAt = 1 << codeWidth;    // the next code at which the width grows
     block[1] = 0;
     uint8_t* position = PackCode(clearCode, codeWidth, block.get() + 1, freeBits);
 
@@ -193,12 +194,13 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
         }
         AddChild(*current, pools, nextCode, pixel);
         position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position, freeBits));
-        if (nextCode == 1 << codeWidth) ++codeWidth;
+        if (nextCode == widenAt) widenAt = 1 << ++codeWidth;
         if (++nextCode > kLastStringCode) {
             GifResetEncoder(clearCode, root, pools);
             position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position, freeBits));
             nextCode = firstStringCode;
             codeWidth = firstCodeWidth;
+            widenAt = 1 << codeWidth;
         }
         current = &pools.nodes->nodes[root.children[pixel]];
     }
