@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "message_box_watch.h"
 #include "vcl/vcl.h"
@@ -93,6 +95,23 @@ TEST_F(ApplicationTest, TerminateBeforeRunIsNotLost) {
     QTimer::singleShot(2000, form->Handle(), [&] { form->Close(); });
     Application->Run();
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(ApplicationTest, QueuedHandlersRunInOrderInTheLoopWithTheMainFormShownAndTheirErrorsShown) {
+    MessageBoxWatch watch;
+    std::vector<std::string> ran;
+    Application->Queue([&] {
+        ran.push_back(form->Visible ? "shown" : "hidden");
+        throw Exception("Falta el archivo");
+    });
+    Application->Queue([&] {
+        ran.push_back("second");
+        form->Close();
+    });
+    EXPECT_TRUE(ran.empty());
+    Application->Run();
+    EXPECT_EQ(ran, (std::vector<std::string>{"shown", "second"}));
+    EXPECT_EQ(watch.texts, QStringList{"Falta el archivo"});
 }
 
 TEST_F(ApplicationTest, ShowExceptionShowsTheMessageAlsoWhenEmpty) {
