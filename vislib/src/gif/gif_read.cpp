@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace vislib {
 
 namespace {
@@ -234,10 +236,27 @@ GifImageDescriptor GifReadImageDescriptor(FILE* file) {
     return image;
 }
 
+namespace {
+
+constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
+
+// Asks for huge pages over the whole 2 MB pages inside a large fresh block,
+// which are then faulted in 2 MB at a time instead of 4 KB: most of what
+// filling fresh memory costs. Advice only: refused, the pages stay small.
+void AdviseHugePages(uint8_t* block, size_t bytes) {
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePageBytes - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 GifBgrImage::GifBgrImage(int width, int height) : image_(cvCreateImageHeader(cvSize(width, height), IPL_DEPTH_8U, 3)) {
     if (!image_) throw GifFailure{"no memory"};
     // cvReleaseImage frees imageDataOrigin, which cvAlloc gave.
-    auto* block = static_cast<uint8_t*>(cvAlloc(kLiteralBytes + static_cast<size_t>(image_->imageSize) + kSlackBytes));
+    const size_t bytes = kLiteralBytes + static_cast<size_t>(image_->imageSize) + kSlackBytes;
+    auto* block = static_cast<uint8_t*>(cvAlloc(bytes));
+    AdviseHugePages(block, bytes);
     image_->imageDataOrigin = reinterpret_cast<char*>(block);
     image_->imageData = reinterpret_cast<char*>(block + kLiteralBytes);
 }
