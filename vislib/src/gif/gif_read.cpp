@@ -15,6 +15,7 @@
 #include "gif/gif_read.h"
 
 #include "common/file_holder.h"
+#include "common/huge_pages.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_format.h"
 
@@ -26,8 +27,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace vislib {
 
@@ -235,21 +234,6 @@ GifImageDescriptor GifReadImageDescriptor(FILE* file) {
     if (packed & gif::kColorTableFlag) GifReadColorTable(file, packed & gif::kColorTableSizeMask);
     return image;
 }
-
-namespace {
-
-constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
-
-// Asks for huge pages over the whole 2 MB pages inside a large fresh block,
-// which are then faulted in 2 MB at a time instead of 4 KB: most of what
-// filling fresh memory costs. Advice only: refused, the pages stay small.
-void AdviseHugePages(uint8_t* block, size_t bytes) {
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePageBytes - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 GifBgrImage::GifBgrImage(int width, int height) : image_(cvCreateImageHeader(cvSize(width, height), IPL_DEPTH_8U, 3)) {
     if (!image_) throw GifFailure{"no memory"};

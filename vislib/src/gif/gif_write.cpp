@@ -13,6 +13,7 @@
 #include <opencv2/core/base.hpp>
 
 #include "common/file_holder.h"
+#include "common/huge_pages.h"
 #include "gif/dither_random.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_format.h"
@@ -128,9 +129,10 @@ int SaveGif(const char* path, const IplImage* image) {
     FileHolder file(std::fopen(path, "wb"));
     if (!file) return 0;
     try {
-        std::unique_ptr<uint8_t[]> indices(
-            new (std::nothrow) uint8_t[static_cast<size_t>(image->width) * image->height]);
+        const size_t pixels = static_cast<size_t>(image->width) * image->height;
+        std::unique_ptr<uint8_t[]> indices(new (std::nothrow) uint8_t[pixels]);
         if (!indices) return 0;
+        AdviseHugePages(indices.get(), pixels);
         GifWriteFile(file.get(), *image, std::move(indices));
     } catch (const GifWriteFailure&) {
         return 0;
