@@ -183,6 +183,12 @@ CVAPI(void) cvConvertImage(const CvArr* src, CvArr* dst, int flags CV_DEFAULT(0)
    exception from an event the program's own loop dispatched comes from the
    next cvWaitKey). The windows stay usable. */
 
+/* The windows use the X11 window system whenever an X server is reachable, on
+   a Wayland desktop its XWayland, unless QT_QPA_PLATFORM names another. On a
+   Wayland session without an X server the compositor alone places windows:
+   the window store then keeps each window's size but neither restores nor
+   records its place (a place stored by an X11 run is kept for the next one). */
+
 /* Prepares the window system (making the application object when the program
    has none). Returns 0. Every window function does this itself when needed. */
 CVAPI(int) cvInitSystem(int argc, char** argv);
@@ -197,7 +203,8 @@ CVAPI(int) cvNamedWindow(const char* name, int flags CV_DEFAULT(CV_WINDOW_AUTOSI
 CVAPI(void) cvShowImage(const char* name, const CvArr* image);
 /* Sets the picture area's size; does nothing for an autosize window. */
 CVAPI(void) cvResizeWindow(const char* name, int width, int height);
-/* Places the frame's top-left corner. */
+/* Places the frame's top-left corner. Has no effect on a Wayland session
+   without an X server, where the compositor places windows. */
 CVAPI(void) cvMoveWindow(const char* name, int x, int y);
 /* Destroys a window (its place is stored); sends no close notice. Windows
    still open when the program's event loop ends, or the process, are stored

@@ -10,6 +10,15 @@ namespace qtapp {
 // until the process ends, as the image windows may outlive anything the
 // program scopes; Qt keeps references to argc and argv for as long, so both
 // must live as long.
+//
+// Its platform is Qt's X11 one whenever an X server is reachable, on a
+// Wayland desktop too (through its XWayland), since only there can a program
+// place its windows; without one Qt's own choice stands, and so does a
+// platform the user chose in QT_QPA_PLATFORM.
 void EnsureApplication(int& argc, char** argv);
+
+// False on a platform where the window system alone places windows (Wayland):
+// a program can neither put a window somewhere nor learn where it is.
+bool WindowsCanBePlaced();
 
 }  // namespace qtapp

@@ -7,6 +7,8 @@
 #include "windows/callback_boundary.h"
 #include "windows/window_store.h"
 
+#include "qtapp/application_object.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -216,13 +218,15 @@ void ImageWindow::Retire() {
 
 void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     const QSize outer = storedFrame ? storedFrame->size() : QSize(kDefaultFrameSize, kDefaultFrameSize);
-    if (storedFrame) move(storedFrame->topLeft());
+    if (storedFrame && qtapp::WindowsCanBePlaced()) move(storedFrame->topLeft());
     if (autosize_)
         picture_->setFixedSize(ClientSizeFor(outer, windowSystem.frameMargins));
     else
         resize(ClientSizeFor(outer, windowSystem.frameMargins));
     pendingFrameSize_ = outer;
     show();
+    // Where the program draws the frame itself (Wayland), it is known now.
+    ApplyPendingFrameSize();
     RememberFrame();
 }
 

@@ -12,6 +12,8 @@
 #include "windows/image_window.h"
 #include "windows/window_store.h"
 
+#include "qtapp/application_object.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -30,6 +32,8 @@ struct WindowListState {
     std::vector<ImageWindow*> leftAtExit;  // stored at process end, never deleted
     QPointer<QCoreApplication> cleanUpApplication;  // whose aboutToQuit is connected
     bool exitHandlerSet = false;
+    // Read when a window opens, as the platform is gone by the process's end.
+    bool placesKnown = true;
 };
 
 // Never destroyed: the exit handler still finds it.
@@ -43,14 +47,22 @@ void Unlink(ImageWindow* window) {
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
-void StorePlace(ImageWindow* window) {
-    StoreWindowPlace(QString::fromUtf8(window->Name().c_str()), window->FrameRect());
+// Where the window system alone places windows, a frame's place is not known:
+// only its size is stored, and a place stored by an earlier run stays.
+void StoreFrame(const ImageWindow& window, const QRect& frame) {
+    const QString name = QString::fromUtf8(window.Name().c_str());
+    if (List().placesKnown)
+        StoreWindowPlace(name, frame);
+    else
+        StoreWindowSize(name, frame.size());
 }
+
+void StorePlace(ImageWindow* window) { StoreFrame(*window, window->FrameRect()); }
 
 void StoreAllLeftOpen() {
     auto& state = List();
     for (ImageWindow* window : state.windows) {
-        StoreWindowPlace(QString::fromUtf8(window->Name().c_str()), window->LastFrameRect());
+        StoreFrame(*window, window->LastFrameRect());
         state.leftAtExit.push_back(window);
     }
     state.windows.clear();
@@ -105,6 +117,7 @@ bool AnyWindowOpen() { return !List().windows.empty(); }
 
 ImageWindow* OpenWindow(const std::string& name, int flags, std::function<void(int code)> keyTyped) {
     auto* window = new ImageWindow(name, flags, WindowOwner{std::move(keyTyped), &RemoveClosedWindow});
+    List().placesKnown = qtapp::WindowsCanBePlaced();
     List().windows.push_back(window);
     window->OpenAt(LoadWindowPlace(QString::fromUtf8(name.c_str())));
     SetUpCleanUp();

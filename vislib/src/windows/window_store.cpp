@@ -115,7 +115,10 @@ std::optional<QRect> LoadWindowPlace(const QString& name) {
                  ReadValue(store, "Width", kSizeRange), ReadValue(store, "Height", kSizeRange));
 }
 
-void StoreWindowPlace(const QString& name, const QRect& frame) {
+namespace {
+
+// One entry written under the store's lock; without a place the stored one stays.
+void WriteEntry(const QString& name, const std::optional<QPoint>& place, const QSize& size) {
     const QString path = WindowStorePath();
     if (!StoreUsable(path) || !QDir().mkpath(QFileInfo(path).absolutePath())) return;
     QLockFile lock(path + kOwnLockSuffix);
@@ -130,14 +133,22 @@ void StoreWindowPlace(const QString& name, const QRect& frame) {
     const QString group = EncodeName(name);
     const qlonglong order = RemoveOldestWhileFull(store, group);
     store.beginGroup(group);
-    store.setValue("Left", frame.left());
-    store.setValue("Top", frame.top());
-    store.setValue("Width", frame.width());
-    store.setValue("Height", frame.height());
+    if (place) {
+        store.setValue("Left", place->x());
+        store.setValue("Top", place->y());
+    }
+    store.setValue("Width", size.width());
+    store.setValue("Height", size.height());
     store.setValue(kOrderKey, order);
     store.endGroup();
     store.endGroup();
     store.sync();
 }
+
+}  // namespace
+
+void StoreWindowPlace(const QString& name, const QRect& frame) { WriteEntry(name, frame.topLeft(), frame.size()); }
+
+void StoreWindowSize(const QString& name, const QSize& size) { WriteEntry(name, std::nullopt, size); }
 
 }  // namespace vislib

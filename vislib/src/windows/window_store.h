@@ -23,6 +23,10 @@ std::optional<QRect> LoadWindowPlace(const QString& name);
 // cannot be locked or written is left as it was.
 void StoreWindowPlace(const QString& name, const QRect& frame);
 
+// Stores only the outer size of the window "name", for a window system that
+// places windows itself: a stored place stays as it was, a new entry has none.
+void StoreWindowSize(const QString& name, const QSize& size);
+
 // The settings file (for tests and the lock beside it).
 QString WindowStorePath();
 

@@ -17,6 +17,7 @@
 using namespace vislib::test;
 using vislib::LoadWindowPlace;
 using vislib::StoreWindowPlace;
+using vislib::StoreWindowSize;
 
 namespace {
 
@@ -98,6 +99,19 @@ TEST_F(WindowTest, ValuesOutOfRangeBecome100) {
         StoreWindowPlace(row.name, row.stored);
         EXPECT_EQ(LoadWindowPlace(row.name), std::optional<QRect>(row.want));
     }
+}
+
+// For a window system that places windows itself: the size is new, the place
+// is what an earlier run stored, and a name without one gets none.
+TEST_F(WindowTest, StoringOnlyTheSizeKeepsTheStoredPlace) {
+    StoreWindowPlace("placed before", QRect(300, 200, 320, 320));
+    StoreWindowSize("placed before", QSize(400, 250));
+    EXPECT_EQ(LoadWindowPlace("placed before"), std::optional<QRect>(QRect(300, 200, 400, 250)));
+
+    StoreWindowSize("never placed", QSize(400, 250));
+    QSettings file(vislib::WindowStorePath(), QSettings::IniFormat);
+    file.beginGroup("Windows/never%20placed");
+    EXPECT_EQ(file.childKeys(), QStringList({"Height", "Order", "Width"}));
 }
 
 TEST_F(WindowTest, HundredAndFirstNameRemovesTheOneWrittenLongestAgo) {

@@ -1,0 +1,123 @@
+"""Image windows on a Wayland desktop (headless mutter with XWayland), started
+as from that desktop's session: XDG_SESSION_TYPE=wayland, WAYLAND_DISPLAY, and
+no QT_QPA_PLATFORM. With XWayland's DISPLAY the library uses the X11 platform,
+so a window goes where it is moved and the store tells the truth; without it
+the program runs on Wayland and stores no place it cannot know."""
+import configparser
+import os
+import subprocess
+import unittest
+
+from mutter_session import MutterSession, MutterUnavailable
+from xsession import BUILD, program, wait_until
+
+HELPER = os.path.join(BUILD, "tests", "e2e", "place_helper")
+ABRIR = (8 + 75 // 2, 16 + 25 // 2)  # the middle of picview's Button1
+
+
+class WaylandDesktop(unittest.TestCase):
+    def setUp(self):
+        try:
+            self.desktop = MutterSession()
+        except MutterUnavailable as reason:
+            self.skipTest(f"no headless mutter here: {reason}")
+        self.addCleanup(self.desktop.close)
+
+    def helper(self, name, x11):
+        process = self.desktop.start(HELPER, name, x11=x11, stdin=subprocess.PIPE)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.stderr.close)
+        return process
+
+    def command(self, process, line):
+        process.stdin.write(line + "\n")
+        process.stdin.flush()
+
+    def end(self, process):
+        self.command(process, "end")
+        process.stdin.close()
+        self.assertEqual(process.wait(timeout=10), 0, process.stderr.read())
+
+    def stored(self, name):
+        """The store's keys for the window `name`, as the settings file has them."""
+        store = configparser.ConfigParser()
+        store.optionxform = str
+        store.read(self.desktop.store_path())
+        prefix = name + "\\"
+        return {key[len(prefix):]: int(value) for key, value in store["Windows"].items()
+                if key.startswith(prefix) and key != prefix + "Order"} if "Windows" in store else {}
+
+    def write_store(self, name, left, top, width, height):
+        os.makedirs(os.path.dirname(self.desktop.store_path()), exist_ok=True)
+        with open(self.desktop.store_path(), "w") as store:
+            store.write(f"[Windows]\n{name}\\Left={left}\n{name}\\Top={top}\n"
+                        f"{name}\\Width={width}\n{name}\\Height={height}\n{name}\\Order=1\n")
+
+    def managed(self, window):
+        """True once mutter has put its frame around the window."""
+        return self.desktop.frame_extents(window) != (0, 0, 0, 0)
+
+    def test_with_xwayland_a_moved_window_is_where_it_was_moved_and_stored_there(self):
+        process = self.helper("Lugar", x11=True)
+        self.assertEqual(process.stdout.readline().strip(), "platform xcb")
+        window = self.desktop.wait_window("Lugar")
+        self.assertTrue(wait_until(lambda: self.managed(window), timeout=5), "mutter gave no frame")
+        # A new window's outer size, the compositor's title bar included.
+        self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window)[2:] == (320, 320), timeout=5),
+                        f"outer geometry {self.desktop.outer_geometry(window)}")
+
+        self.command(process, "move 300 200")
+        self.assertEqual(process.stdout.readline().strip(), "moved")
+        self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window) == (300, 200, 320, 320),
+                                   timeout=5), f"outer geometry {self.desktop.outer_geometry(window)}")
+        self.end(process)
+        self.assertEqual(self.stored("Lugar"), {"Left": 300, "Top": 200, "Width": 320, "Height": 320})
+
+    def test_without_an_x_server_the_program_runs_on_wayland_and_stores_no_place(self):
+        self.write_store("Guardada", 111, 222, 400, 300)
+        # The stored size comes back and is stored again; a place is never written.
+        cases = (("Guardada", {"Left": 111, "Top": 222, "Width": 400, "Height": 300}),
+                 ("Nueva", {"Width": 320, "Height": 320}))
+        for name, want in cases:
+            with self.subTest(name):
+                process = self.helper(name, x11=False)
+                self.assertEqual(process.stdout.readline().strip(), "platform wayland")
+                self.command(process, "move 300 200")
+                self.assertEqual(process.stdout.readline().strip(), "moved")
+                self.assertEqual(self.desktop.find_windows(name), [], "the window is on the X server")
+                self.end(process)
+                self.assertEqual(self.stored(name), want)
+
+    def test_picview_imagen_reopens_where_it_was_closed_in_a_later_run(self):
+        picture = os.path.join(self.desktop.tmp, "picture.ppm")
+        with open(picture, "wb") as out:
+            out.write(b"P6 8 8 255\n" + bytes([200, 40, 40]) * 64)
+        placed = None
+        for run in ("first", "later"):
+            with self.subTest(run):
+                process = self.desktop.start(program("picview"))
+                self.addCleanup(process.stdout.close)
+                self.addCleanup(process.stderr.close)
+                form = self.desktop.wait_window("Ver imagen...")
+                self.assertTrue(wait_until(lambda: self.managed(form), timeout=5), "mutter gave no frame")
+                self.desktop.click(form, *ABRIR)
+                self.desktop.choose_file("Open", picture)
+                window = self.desktop.wait_window("Imagen")
+                self.assertTrue(wait_until(lambda: self.managed(window), timeout=5), "mutter gave no frame")
+                if placed is None:
+                    self.desktop.xdotool("windowmove", "--sync", window, 640, 150)
+                    self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window)[:2] != (0, 0)))
+                    wait_until(lambda: False, timeout=0.5)  # the move settles
+                    placed = self.desktop.outer_geometry(window)
+                else:
+                    self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window) == placed,
+                                               timeout=5),
+                                    f"back at {self.desktop.outer_geometry(window)}, was {placed}")
+                self.desktop.close_window(window)
+                self.desktop.wait_no_window("Imagen")
+                self.desktop.close_window(form)
+                self.assertEqual(process.wait(timeout=10), 0, process.stderr.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
