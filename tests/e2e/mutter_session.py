@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from xsession import XSession
+from xsession import XSession, _Barriers, wait_until
 
 START_TIMEOUT = 15
 
@@ -31,6 +31,8 @@ class MutterSession(XSession):
         self.tmp = tempfile.mkdtemp(prefix="vislib-mutter-")
         self.processes = []
         self.mutter = None
+        self.barriers = None
+        self.saved_authority = os.environ.get("XAUTHORITY")
         try:
             self._start_mutter(width, height)
         except BaseException:
@@ -60,9 +62,19 @@ class MutterSession(XSession):
         self.wayland_env = dict(base, WAYLAND_DISPLAY=wayland)
         self.env = dict(self.wayland_env, DISPLAY=display, XAUTHORITY=authority)
         self.display = display
-        self._wait_for(self._wm_running, START_TIMEOUT, "mutter manages no X windows")
+        # The barriers' own connection to XWayland is this process's: it needs the authority.
+        os.environ["XAUTHORITY"] = authority
+        self.barriers = _Barriers(display)
+        wait_until(lambda: self.barriers.wm(0.2), START_TIMEOUT, "mutter does not manage X windows")
+        self._settle_keyboard()
 
     def close(self):
+        if self.barriers:
+            self.barriers.close()
+        if self.saved_authority is None:
+            os.environ.pop("XAUTHORITY", None)
+        else:
+            os.environ["XAUTHORITY"] = self.saved_authority
         for process in self.processes:
             if process.poll() is None:
                 process.kill()
@@ -80,7 +92,7 @@ class MutterSession(XSession):
 
     def start(self, path, *args, x11=True, **popen_args):
         """Starts a program on the desktop, with XWayland's DISPLAY or without."""
-        process = subprocess.Popen([path, *args], env=self.env if x11 else self.wayland_env,
+        process = subprocess.Popen([str(path), *map(str, args)], env=self.env if x11 else self.wayland_env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                    **popen_args)
         self.processes.append(process)

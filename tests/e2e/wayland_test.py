@@ -53,23 +53,17 @@ class WaylandDesktop(unittest.TestCase):
             store.write(f"[Windows]\n{name}\\Left={left}\n{name}\\Top={top}\n"
                         f"{name}\\Width={width}\n{name}\\Height={height}\n{name}\\Order=1\n")
 
-    def managed(self, window):
-        """True once mutter has put its frame around the window."""
-        return self.desktop.frame_extents(window) != (0, 0, 0, 0)
-
     def test_with_xwayland_a_moved_window_is_where_it_was_moved_and_stored_there(self):
         process = self.helper("Lugar", x11=True)
         self.assertEqual(process.stdout.readline().strip(), "platform xcb")
         window = self.desktop.wait_window("Lugar")
-        self.assertTrue(wait_until(lambda: self.managed(window), timeout=5), "mutter gave no frame")
+        outer = lambda: self.desktop.outer_geometry(window)
         # A new window's outer size, the compositor's title bar included.
-        self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window)[2:] == (320, 320), timeout=5),
-                        f"outer geometry {self.desktop.outer_geometry(window)}")
+        wait_until(lambda: outer()[2:] == (320, 320), 5, lambda: f"outer geometry {outer()}")
 
         self.command(process, "move 300 200")
         self.assertEqual(process.stdout.readline().strip(), "moved")
-        self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window) == (300, 200, 320, 320),
-                                   timeout=5), f"outer geometry {self.desktop.outer_geometry(window)}")
+        wait_until(lambda: outer() == (300, 200, 320, 320), 5, lambda: f"outer geometry {outer()}")
         self.end(process)
         self.assertEqual(self.stored("Lugar"), {"Left": 300, "Top": 200, "Width": 320, "Height": 320})
 
@@ -99,20 +93,18 @@ class WaylandDesktop(unittest.TestCase):
                 self.addCleanup(process.stdout.close)
                 self.addCleanup(process.stderr.close)
                 form = self.desktop.wait_window("Ver imagen...")
-                self.assertTrue(wait_until(lambda: self.managed(form), timeout=5), "mutter gave no frame")
                 self.desktop.click(form, *ABRIR)
                 self.desktop.choose_file("Open", picture)
                 window = self.desktop.wait_window("Imagen")
-                self.assertTrue(wait_until(lambda: self.managed(window), timeout=5), "mutter gave no frame")
+                outer = lambda: self.desktop.outer_geometry(window)
                 if placed is None:
+                    opened = outer()
                     self.desktop.xdotool("windowmove", "--sync", window, 640, 150)
-                    self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window)[:2] != (0, 0)))
-                    wait_until(lambda: False, timeout=0.5)  # the move settles
-                    placed = self.desktop.outer_geometry(window)
+                    wait_until(lambda: outer() != opened, 5, "the window did not move")
+                    self.desktop.sync(window)
+                    placed = outer()
                 else:
-                    self.assertTrue(wait_until(lambda: self.desktop.outer_geometry(window) == placed,
-                                               timeout=5),
-                                    f"back at {self.desktop.outer_geometry(window)}, was {placed}")
+                    wait_until(lambda: outer() == placed, 5, lambda: f"back at {outer()}, was {placed}")
                 self.desktop.close_window(window)
                 self.desktop.wait_no_window("Imagen")
                 self.desktop.close_window(form)
