@@ -242,8 +242,9 @@ CVAPI(void) cvSetPostprocessFuncWin32(CvWin32WindowCallback callback);
 
 /* ---- Capture ------------------------------------------------------------------ */
 
-/* Opens camera "index" (n or 200 + n; -1 the first /dev/video* device that
-   delivers a frame). Null when none opens. Release with cvReleaseCapture. */
+/* Opens camera "index" (n or 200 + n, /dev/video<n>, n below 100; -1 the
+   first of them that delivers a frame). That frame is the first one handed
+   out. Null when none opens. Release with cvReleaseCapture. */
 CVAPI(CvCapture*) cvCreateCameraCapture(int index);
 /* Opens a video file. Null when it is missing, not a video, or undecodable. */
 CVAPI(CvCapture*) cvCreateFileCapture(const char* filename);
@@ -256,11 +257,14 @@ CVAPI(IplImage*) cvRetrieveFrame(CvCapture* capture);
 CVAPI(IplImage*) cvQueryFrame(CvCapture* capture);
 /* Releases the capture and clears *capture; null-safe. */
 CVAPI(void) cvReleaseCapture(CvCapture** capture);
-/* A property of the capture; unknown properties read 0. */
+/* A property of the capture; unknown properties read 0. Cameras answer
+   FRAME_WIDTH, FRAME_HEIGHT, FPS and FOURCC as the device streams. */
 CVAPI(double) cvGetCaptureProperty(CvCapture* capture, int property_id);
 /* On files, seeks (POS_MSEC, POS_FRAMES, POS_AVI_RATIO). On cameras, 8, 16, 17
    and 18 open the format, source, compression and display dialogs modally and
-   return non-zero when the dialog ran; anything else changes nothing, 0. */
+   return non-zero when the dialog ran; before the first frame, FRAME_WIDTH and
+   FRAME_HEIGHT ask the device for that size (it takes the nearest it offers)
+   and return 1; anything else changes nothing, 0. */
 CVAPI(int) cvSetCaptureProperty(CvCapture* capture, int property_id, double value);
 
 /* ---- Video writing ------------------------------------------------------------ */
