@@ -141,7 +141,9 @@ extern "C" {
    (-1), or GRAYSCALE/COLOR with ANYDEPTH and ANYCOLOR; EXIF orientation is
    not applied. Returns a new image (origin 0) the caller releases with
    cvReleaseImage, or null when the file cannot be read, is cut short or is
-   corrupt (no error). A null or empty name raises -27 "null filename". */
+   corrupt (no error). A null or empty name raises -27 "null filename"; a
+   result that cannot be allocated (above 2 GiB of pixels, or more than memory
+   gives) raises -1 "Inner function failed." and leaves nothing allocated. */
 CVAPI(IplImage*) cvLoadImage(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));
 /* As cvLoadImage, giving a new matrix the caller releases with cvReleaseMat. */
 CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));

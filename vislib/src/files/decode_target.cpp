@@ -5,14 +5,41 @@
 // in `userdata` until Adopt takes it.
 #include "files/decode_target.h"
 
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <new>
+
 namespace vislib {
 
 namespace {
 
-CvArr* CreateArray(ArrayKind kind, int rows, int cols, int type) {
+constexpr std::int64_t kImageRowAlign = 4;  // bytes, cvCreateImage's
+
+// The core keeps an array's byte size in an int and, finding it larger,
+// raises its error only after its header was allocated, which it then
+// leaks: such sizes are refused before the core is called.
+bool CoreCanHold(ArrayKind kind, int rows, int cols, int type) {
+    if (rows <= 0 || cols <= 0) return true;  // the core's own check raises
+    std::int64_t rowBytes = std::int64_t{cols} * CV_ELEM_SIZE(type);
+    if (kind == ArrayKind::Image) rowBytes = (rowBytes + kImageRowAlign - 1) / kImageRowAlign * kImageRowAlign;
+    return rowBytes <= INT_MAX && rowBytes * rows <= INT_MAX;
+}
+
+CvArr* CreateHeader(ArrayKind kind, int rows, int cols, int type) {
     if (kind == ArrayKind::Image)
-        return cvCreateImage(cvSize(cols, rows), cvIplDepth(type), CV_MAT_CN(type));
-    return cvCreateMat(rows, cols, type);
+        return cvCreateImageHeader(cvSize(cols, rows), cvIplDepth(type), CV_MAT_CN(type));
+    return cvCreateMatHeader(rows, cols, type);
+}
+
+void ReleaseHeader(ArrayKind kind, CvArr* arr) {
+    if (kind == ArrayKind::Image) {
+        auto* image = static_cast<IplImage*>(arr);
+        cvReleaseImageHeader(&image);
+    } else {
+        auto* mat = static_cast<CvMat*>(arr);
+        cvReleaseMat(&mat);
+    }
 }
 
 struct ArrayPixels {
@@ -31,6 +58,25 @@ ArrayPixels PixelsOf(ArrayKind kind, CvArr* arr) {
 
 }  // namespace
 
+// Header first, then the pixels, so that a failed allocation of the pixels
+// gives back the header: cvCreateImage and cvCreateMat would leak it.
+CvArr* CreateResultArray(ArrayKind kind, int rows, int cols, int type) {
+    if (!CoreCanHold(kind, rows, cols, type)) throw ResultNotAllocated();
+    CvArr* arr = nullptr;
+    try {
+        arr = CreateHeader(kind, rows, cols, type);
+        cvCreateData(arr);
+    } catch (const cv::Exception& error) {
+        if (arr) ReleaseHeader(kind, arr);
+        if (error.code == cv::Error::StsNoMem) throw ResultNotAllocated();
+        throw;
+    } catch (const std::bad_alloc&) {
+        if (arr) ReleaseHeader(kind, arr);
+        throw ResultNotAllocated();
+    }
+    return arr;
+}
+
 void ReleaseArray(ArrayKind kind, CvArr* arr) {
     if (kind == ArrayKind::Image) {
         auto* image = static_cast<IplImage*>(arr);
@@ -45,11 +91,22 @@ cv::UMatData* DecodeTarget::allocate(int dims, const int* sizes, int type, void*
                                      size_t* step, cv::AccessFlag, cv::UMatUsageFlags) const {
     // Mat::create then falls back to the default allocator; Adopt sees that.
     CV_Assert(dims == 2 && !data && step);
-    CvArr* arr = CreateArray(kind_, sizes[0], sizes[1], type);
+    CvArr* arr = nullptr;
+    try {
+        arr = CreateResultArray(kind_, sizes[0], sizes[1], type);
+    } catch (const ResultNotAllocated&) {
+        allocationFailed_ = true;
+        throw;
+    }
     const ArrayPixels pixels = PixelsOf(kind_, arr);
     step[0] = pixels.rowStep;
     step[1] = CV_ELEM_SIZE(type);
-    auto* u = new cv::UMatData(this);
+    auto* u = new (std::nothrow) cv::UMatData(this);
+    if (!u) {
+        ReleaseArray(kind_, arr);
+        allocationFailed_ = true;
+        throw ResultNotAllocated();
+    }
     u->data = u->origdata = pixels.data;
     u->size = pixels.rowStep * static_cast<size_t>(sizes[0]);
     u->userdata = arr;
@@ -74,9 +131,9 @@ CvArr* DecodeTarget::Adopt() {
 }
 
 CvArr* CopyToNewArray(const cv::Mat& mat, ArrayKind kind) {
-    CvArr* arr = CreateArray(kind, mat.rows, mat.cols, mat.type());
+    CvArr* arr = CreateResultArray(kind, mat.rows, mat.cols, mat.type());
     cv::Mat view = cv::cvarrToMat(arr);
-    mat.copyTo(view);
+    mat.copyTo(view);  // same size and type: nothing is allocated
     return arr;
 }
 

@@ -10,12 +10,22 @@ namespace vislib {
 
 enum class ArrayKind { Image, Matrix };
 
+// The result array could not be made: the core cannot describe one that
+// large (above 2 GiB of pixels), or memory could not take it. Nothing of it
+// is left allocated. The loader turns it into its library error.
+struct ResultNotAllocated {};
+
+// A new array of that kind, as the core's cvCreateImage (origin 0, rows
+// padded to 4 bytes) or cvCreateMat makes it; throws ResultNotAllocated.
+CvArr* CreateResultArray(ArrayKind kind, int rows, int cols, int type);
+
 // Releases an array of that kind (cvReleaseImage or cvReleaseMat).
 void ReleaseArray(ArrayKind kind, CvArr* arr);
 
 // Gives a cv::Mat whose buffer, when created, is the pixel block of a new
-// IplImage (cvCreateImage: origin 0, rows padded to 4 bytes) or CvMat
-// (cvCreateMat). Buffers not adopted are released with their array.
+// array made by CreateResultArray. Buffers not adopted are released with
+// their array. Mat::create takes the default allocator when this one fails,
+// so a failure is also noted here for the loader to ask about.
 class DecodeTarget final : public cv::MatAllocator {
 public:
     explicit DecodeTarget(ArrayKind kind) : kind_(kind) { mat_.allocator = this; }
@@ -25,6 +35,9 @@ public:
 
     // The Mat to decode into.
     cv::Mat& mat() { return mat_; }
+
+    // The result array could not be made (whatever the decoder went on with).
+    bool AllocationFailed() const { return allocationFailed_; }
 
     // The array whose buffer the Mat now holds, taken over by the caller
     // (released with cvReleaseImage or cvReleaseMat); null when the Mat is
@@ -41,10 +54,11 @@ public:
 private:
     ArrayKind kind_;
     cv::Mat mat_;
+    mutable bool allocationFailed_ = false;  // set by allocate, which is const for cv::MatAllocator
 };
 
 // A new array of that kind holding a copy of the pixels of `mat` (2-D, at
-// most 4 channels). The caller releases it.
+// most 4 channels). The caller releases it. Throws ResultNotAllocated.
 CvArr* CopyToNewArray(const cv::Mat& mat, ArrayKind kind);
 
 }  // namespace vislib

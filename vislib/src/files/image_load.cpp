@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -140,14 +141,21 @@ CvArr* DecodeInMemory(FileBytes& file, ImageReader reader, int flags, ArrayKind 
     const cv::Mat bytes(1, static_cast<int>(file.size()), CV_8UC1,
                         const_cast<unsigned char*>(file.data()));
     DecodeTarget target(kind);
-    cv::imdecode(bytes, flags, &target.mat());
+    try {
+        cv::imdecode(bytes, flags, &target.mat());
+    } catch (const cv::Exception&) {
+        if (target.AllocationFailed()) throw ResultNotAllocated();
+        throw;
+    }
+    if (target.AllocationFailed()) throw ResultNotAllocated();
     if (target.mat().empty()) return nullptr;
     if (CvArr* arr = target.Adopt()) return arr;
     return CopyToNewArray(target.mat(), kind);
 }
 
 // The array decoded by the reader the signature chose, or null when that
-// reader cannot read the file. Any failure of the decode is a null result.
+// reader cannot read the file. Any failure of the decode is a null result;
+// a result that cannot be allocated leaves as ResultNotAllocated.
 CvArr* Decode(FileBytes& file, const char* path, ImageReader reader, int iscolor,
               ArrayKind kind) {
     const int flags = DecodeFlags(iscolor);
@@ -167,23 +175,34 @@ CvMat* MatrixCopyOf(IplImage* image) {
     if (!source) return nullptr;
     CvMat header;
     const CvMat* view = cvGetMat(source.get(), &header);
-    MatHolder mat(cvCreateMat(view->rows, view->cols, CV_MAT_TYPE(view->type)));
+    MatHolder mat(static_cast<CvMat*>(
+        CreateResultArray(ArrayKind::Matrix, view->rows, view->cols, CV_MAT_TYPE(view->type))));
     cvCopy(view, mat.get());
     return mat.release();
 }
 
+CvArr* LoadWithGifReader(FileHolder file, ArrayKind kind) {
+    IplImage* image = LoadGif(std::move(file));
+    return kind == ArrayKind::Image ? static_cast<CvArr*>(image) : MatrixCopyOf(image);
+}
+
 // Loading's steps, shared by both forms; both name cvLoadImage in errors.
+// Only the result's allocation raises an error.
 CvArr* LoadArray(const char* path, int iscolor, ArrayKind kind) {
     if (!path || !*path) {
         VISLIB_RAISE(kErrNullPointer, "cvLoadImage", kMsgNullFilename);
         return nullptr;
     }
-    FileBytes file(path);
-    const ImageReader reader = ReaderForSignature(file.head(), file.headCount());
-    if (reader != ImageReader::None) return Decode(file, path, reader, iscolor, kind);
-    if (!HasGifName(path)) return nullptr;
-    IplImage* image = LoadGif(file.TakeFileAtStart());
-    return kind == ArrayKind::Image ? static_cast<CvArr*>(image) : MatrixCopyOf(image);
+    try {
+        FileBytes file(path);
+        const ImageReader reader = ReaderForSignature(file.head(), file.headCount());
+        if (reader != ImageReader::None) return Decode(file, path, reader, iscolor, kind);
+        if (!HasGifName(path)) return nullptr;
+        return LoadWithGifReader(file.TakeFileAtStart(), kind);
+    } catch (const ResultNotAllocated&) {
+        VISLIB_RAISE(kErrBackTrace, "cvLoadImage", kMsgInnerFailed);
+        return nullptr;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,12 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 namespace vislib::test {
 namespace {
@@ -292,6 +297,134 @@ TEST(ImageLoadErrors, NullAndEmptyPathsRaiseNullPointer) {
         EXPECT_TRUE(RaisesCvError([&] { cvLoadImage(path, 1); }, -27, "cvLoadImage", "null filename"));
         EXPECT_TRUE(RaisesCvError([&] { cvLoadImageM(path, 1); }, -27, "cvLoadImage", "null filename"));
     }
+}
+
+// ---- A result that cannot be allocated -----------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizers' shadow memory needs the address space
+#else
+constexpr bool kSanitized = false;
+#endif
+
+void PutBigEndian(std::vector<unsigned char>& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+}
+void PutLittleEndian(std::vector<unsigned char>& bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+uint32_t Crc32(const unsigned char* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutPngChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
+    PutBigEndian(png, static_cast<uint32_t>(data.size()));
+    std::vector<unsigned char> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    PutBigEndian(png, Crc32(typed.data(), typed.size()));
+}
+
+// A PNG whose header claims an 8-bit RGB picture of that size; its image
+// data is cut short (the result is made before it is read).
+std::vector<unsigned char> PngClaiming(uint32_t width, uint32_t height) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<unsigned char> header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // depth 8, RGB, deflate, no filter, no interlace
+    PutPngChunk(png, "IHDR", header);
+    PutPngChunk(png, "IDAT", {0x78, 0x9C, 0x01});
+    PutPngChunk(png, "IEND", {});
+    return png;
+}
+
+// A 24-bit BMP whose header claims that size, with no pixels after it.
+std::vector<unsigned char> BmpClaiming(uint32_t width, uint32_t height) {
+    std::vector<unsigned char> bmp = {'B', 'M'};
+    PutLittleEndian(bmp, 54, 4);  // file size: only the headers
+    PutLittleEndian(bmp, 0, 4);
+    PutLittleEndian(bmp, 54, 4);  // pixels start after the headers
+    PutLittleEndian(bmp, 40, 4);  // BITMAPINFOHEADER
+    PutLittleEndian(bmp, width, 4);
+    PutLittleEndian(bmp, height, 4);
+    PutLittleEndian(bmp, 1, 2);   // planes
+    PutLittleEndian(bmp, 24, 2);  // bits per pixel
+    for (int i = 0; i < 6; ++i) PutLittleEndian(bmp, 0, 4);
+    return bmp;
+}
+
+// Bytes the heap hands out now; a load that leaks shows as growth.
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Loads through both forms a few times: each raises "Inner function failed."
+// and the heap is where it was. In the sanitizer build, where each huge
+// allocation the decoder falls back on is slow, once: its leak check counts.
+::testing::AssertionResult RaisesInnerFailedAndLeaksNothing(const std::string& path) {
+    const int warmUps = kSanitized ? 0 : 2;
+    for (int i = 0; i < warmUps; ++i) {
+        try { cvLoadImage(path.c_str(), 1); } catch (const cv::Exception&) {}
+    }
+    const size_t before = HeapInUse();
+    const int loads = kSanitized ? 1 : 20;
+    for (int i = 0; i < loads; ++i) {
+        auto result = RaisesCvError([&] { cvLoadImage(path.c_str(), 1); }, -1, "cvLoadImage", "Inner function failed.");
+        if (result) result = RaisesCvError([&] { cvLoadImageM(path.c_str(), 1); }, -1, "cvLoadImage", "Inner function failed.");
+        if (!result) return result;
+    }
+    const size_t after = HeapInUse();
+    if (!kSanitized && after > before + 1024)
+        return ::testing::AssertionFailure() << "heap grew by " << (after - before) << " bytes over " << loads << " loads";
+    return ::testing::AssertionSuccess();
+}
+
+// Above what the core's array header can describe (2 GiB of pixels).
+TEST(ImageLoadErrors, HeaderClaimingAResultAbove2GiBRaisesInnerFunctionFailed) {
+    TempDir folder;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } rows[] = {
+        {"claim.png", PngClaiming(40000, 20000)},
+        {"claim.bmp", BmpClaiming(40000, 20000)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(folder.file(row.name), row.bytes);
+        EXPECT_TRUE(RaisesInnerFailedAndLeaksNothing(folder.file(row.name)));
+    }
+}
+
+// A result the core can describe but memory cannot take, under a limit on
+// the address space; the same file's size in a small picture loads as usual.
+TEST(ImageLoadErrors, ResultMemoryCannotTakeRaisesInnerFunctionFailed) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers need the whole address space; run in the plain build";
+    TempDir folder;
+    const std::string path = folder.file("claim.png");
+    WriteBytes(path, PngClaiming(30000, 20000));  // 1.8 GB of pixels
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit original = {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &original), 0);
+    rlimit lowered = original;
+    lowered.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (512u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    EXPECT_TRUE(RaisesInnerFailedAndLeaksNothing(path));
+    const std::string small = folder.file("small.png");
+    ASSERT_TRUE(cv::imwrite(small, GradientBgr()));
+    IplImage* image = cvLoadImage(small.c_str(), 1);
+    EXPECT_NE(image, nullptr);
+    cvReleaseImage(&image);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
 }
 
 }  // namespace
