@@ -12,10 +12,16 @@
 
 namespace vislib {
 
-// The reader's one internal failure. Only LoadGif catches it.
+// The reader's one internal failure. Only LoadGif catches it, and
+// GifFailureReason for the tests.
 struct GifFailure {
-    const char* reason;  // "truncated input", "bad LZW code", ...
+    const char* reason;  // the rule the file breaks: "truncated input", "code above the next free code", ...
 };
+
+// Reads the file as LoadGif does and gives the reason its read fails, or
+// null when it reads. For the tests, so that a fault case shows it fails by
+// its own rule and not by another.
+const char* GifFailureReason(const char* path);
 
 struct GifScreenDescriptor {
     int width;   // pixels, 0..65535

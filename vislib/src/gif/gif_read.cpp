@@ -16,6 +16,7 @@
 
 #include "common/file_holder.h"
 #include "common/huge_pages.h"
+#include "common/image_holder.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_format.h"
 
@@ -336,7 +337,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
             const int code = nextCode();
             if (code == r.endCode) return false;
             if (code == r.clearCode) continue;
-            if (code >= r.nextCode) throw GifFailure{"bad LZW code"};
+            if (code >= r.nextCode) throw GifFailure{"first code after a reset not a literal"};
             const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
             if (used < capacity) {
                 std::memcpy(output + used, base + codes[code].start, kBytesPerPixel);
@@ -364,7 +365,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
         // first pixel; a known string is copied from where it was output.
         CodeString string;
         if (code >= r.nextCode) {
-            if (code > r.nextCode) throw GifFailure{"bad LZW code"};
+            if (code > r.nextCode) throw GifFailure{"code above the next free code"};
             string = {previous.start, previous.length + kBytesPerPixel};
             if (used + string.length <= capacity) {
                 CopyEarlierString(output + used, base + previous.start, previous.length);
@@ -480,7 +481,8 @@ IplImage* ReadGif(FileHolder file) {
             GifSkipExtension(file.get());
             continue;
         }
-        throw GifFailure{"no image"};  // the trailer 0x3B or any other byte
+        if (introducer == gif::kTrailer) throw GifFailure{"trailer before any image"};
+        throw GifFailure{"unknown block introducer"};
     }
 
     GifImageDescriptor image = GifReadImageDescriptor(file.get());
@@ -514,6 +516,17 @@ IplImage* LoadGif(FileHolder file) {
         return ReadGif(std::move(file));
     } catch (...) {
         return nullptr;
+    }
+}
+
+const char* GifFailureReason(const char* path) {
+    try {
+        const ImageHolder image(ReadGif(FileHolder(std::fopen(path, "rb"))));
+        return nullptr;
+    } catch (const GifFailure& failure) {
+        return failure.reason;
+    } catch (...) {
+        return "an error other than the reader's own";
     }
 }
 

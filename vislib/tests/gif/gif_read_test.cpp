@@ -12,7 +12,7 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <variant>
 #include <random>
 
 namespace vislib::test {
@@ -93,10 +93,15 @@ Expected Through(const std::vector<Rgb>& colors, int width, int height, const st
     return ::testing::AssertionSuccess();
 }
 
+// A read that gives null, and the reader's reason for it: the rule the row shows.
+struct Fails {
+    std::string reason;
+};
+
 struct Case {
     std::string name;
     std::vector<uint8_t> gif;
-    std::optional<Expected> expected;  // none: the read gives null
+    std::variant<Expected, Fails> result;
 };
 
 std::vector<Case> DecodeCases() {
@@ -123,7 +128,7 @@ std::vector<Case> DecodeCases() {
                      Through(kGrey4, 2, 1, {1, 2})});
     cases.push_back({"MinCodeSize12",
                      GifBytes().Screen(2, 1).GlobalTable(kGrey4).Image(2, 1).Lzw(12, {0x00, 0x10, 0x00}).Trailer(),
-                     std::nullopt});
+                     Fails{"bad code size"}});
 
     {
         auto random = RandomIndices(120 * 100, 256, 7);
@@ -160,13 +165,13 @@ std::vector<Case> DecodeCases() {
                      Through(kGrey4, 2, 1, {3, 2})});
     cases.push_back({"FirstCodeEqualToNextFree",
                      GifBytes().Screen(3, 1).GlobalTable(kGrey4).Image(3, 1).Codes(2, {4, 6, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"first code after a reset not a literal"}});
     cases.push_back({"FirstCodeAfterMidStreamClearEqualToNextFree",
                      GifBytes().Screen(3, 1).GlobalTable(kGrey4).Image(3, 1).Codes(2, {4, 1, 4, 6, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"first code after a reset not a literal"}});
     cases.push_back({"CodeAboveNextFree",
                      GifBytes().Screen(3, 1).GlobalTable(kGrey4).Image(3, 1).Codes(2, {4, 1, 7, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"code above the next free code"}});
     cases.push_back({"StreamWithoutLeadingClear",
                      GifBytes().Screen(3, 1).GlobalTable(kGrey4).Image(3, 1).Codes(2, {2, 6, 5}).Trailer(),
                      Through(kGrey4, 3, 1, {2, 2, 2})});
@@ -190,7 +195,7 @@ std::vector<Case> DecodeCases() {
         cases.push_back({"ImageLargerThanScreen",
                          GifBytes().Screen(4, 4).GlobalTable(kGrey4).Image(5, 4).Pixels(2, RandomIndices(20, 4, 1))
                              .Trailer(),
-                         std::nullopt});
+                         Fails{"image larger than screen"}});
     }
 
     {
@@ -224,17 +229,17 @@ std::vector<Case> DecodeCases() {
                          Through(kGrey4, 6, 4, indices)});
         cases.push_back({"TrailerBeforeAnyImage",
                          GifBytes().Screen(6, 4).GlobalTable(kGrey4).Trailer().Image(6, 4).Pixels(2, indices),
-                         std::nullopt});
+                         Fails{"trailer before any image"}});
         cases.push_back({"UnknownIntroducer",
                          GifBytes().Screen(6, 4).GlobalTable(kGrey4).Byte(0x2B).Image(6, 4).Pixels(2, indices),
-                         std::nullopt});
+                         Fails{"unknown block introducer"}});
         cases.push_back({"BlockTerminatorBeforeEndCode",
                          GifBytes().Screen(6, 4).GlobalTable(kGrey4).Image(6, 4)
                              .Pixels(2, indices, {.endCode = false}).Trailer(),
-                         std::nullopt});
+                         Fails{"missing end code"}});
         cases.push_back({"FirstSubBlockEmpty",
                          GifBytes().Screen(6, 4).GlobalTable(kGrey4).Image(6, 4).Byte(2).Byte(0).Trailer(),
-                         std::nullopt});
+                         Fails{"no image data"}});
         auto surplus = indices;
         surplus.insert(surplus.end(), 50, 3);
         cases.push_back({"SurplusPixelsDropped",
@@ -251,32 +256,43 @@ std::vector<Case> DecodeCases() {
 
     cases.push_back({"ScreenWidthZero",
                      GifBytes().Screen(0, 4).GlobalTable(kGrey4).Image(1, 1).Codes(2, {4, 1, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"empty screen"}});
     cases.push_back({"ScreenHeightZero",
                      GifBytes().Screen(4, 0).GlobalTable(kGrey4).Image(1, 1).Codes(2, {4, 1, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"empty screen"}});
     cases.push_back({"ImageWidthZero",
                      GifBytes().Screen(4, 4).GlobalTable(kGrey4).Image(0, 4).Codes(2, {4, 1, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"empty image"}});
     cases.push_back({"ImageHeightZero",
                      GifBytes().Screen(4, 4).GlobalTable(kGrey4).Image(4, 0).Codes(2, {4, 1, 5}).Trailer(),
-                     std::nullopt});
+                     Fails{"empty image"}});
     // 2^30 + 32768 pixels: refused before anything is allocated.
     cases.push_back({"ScreenAbove2To30Pixels",
                      GifBytes().Screen(32768, 32769).GlobalTable(kGrey4).Image(1, 1).Codes(2, {4, 1, 5}).Trailer(),
-                     std::nullopt});
-    cases.push_back({"LargestScreenWithoutImage", GifBytes().Screen(65535, 65535).Trailer(), std::nullopt});
+                     Fails{"screen too large"}});
+    cases.push_back({"LargestScreenWithoutImage", GifBytes().Screen(65535, 65535).Trailer(), Fails{"screen too large"}});
     return cases;
+}
+
+// The reason the reader gives for the bytes, "(none)" when they read.
+std::string FailureReason(const std::vector<uint8_t>& bytes) {
+    static TempDir dir;
+    const std::string path = dir.file("reason.gif");
+    WriteBytes(path, bytes);
+    const char* reason = GifFailureReason(path.c_str());
+    return reason ? reason : "(none)";
 }
 
 TEST(GifReader, DecodesTableOfFixtures) {
     for (const Case& row : DecodeCases()) {
         SCOPED_TRACE(row.name);
         ImageHolder image = LoadBytes(row.gif);
-        if (row.expected)
-            EXPECT_TRUE(ImageIs(image.get(), *row.expected));
-        else
+        if (const auto* expected = std::get_if<Expected>(&row.result)) {
+            EXPECT_TRUE(ImageIs(image.get(), *expected));
+        } else {
             EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(FailureReason(row.gif), std::get<Fails>(row.result).reason) << "reason";
+        }
     }
 }
 
@@ -292,9 +308,10 @@ TEST(GifReader, HugeImagesFailBeforeTheirBuffersAreMade) {
     const struct {
         const char* name;
         int width, height;
+        const char* reason;
     } rows[] = {
-        {"above 2^30 pixels", 32768, 32769},
-        {"2^30 pixels, too large for the core's image of 3 GiB", 32768, 32768},
+        {"above 2^30 pixels", 32768, 32769, "screen too large"},
+        {"2^30 pixels, too large for the core's image of 3 GiB", 32768, 32768, "image too large for the core"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -302,6 +319,7 @@ TEST(GifReader, HugeImagesFailBeforeTheirBuffersAreMade) {
                        .Codes(2, {4, 1, 5}).Trailer();
         const long before = PeakResidentKiB();
         EXPECT_EQ(LoadBytes(gif), nullptr);
+        EXPECT_EQ(FailureReason(gif), row.reason) << "reason";
         EXPECT_LT(PeakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
     }
 }
@@ -330,8 +348,9 @@ TEST(GifReader, FileCutShortAnywhereGivesNull) {
             .Image(20, 9, 0, 0).Interlaced().LocalTable(kGrey4).Pixels(2, RandomIndices(180, 4, 11)).Trailer();
     const int descriptorsBefore = OpenDescriptors();
     for (size_t length = 0; length + 2 < good.size(); ++length) {
-        ImageHolder image = LoadBytes(std::vector<uint8_t>(good.begin(), good.begin() + length), "cut.gif");
-        EXPECT_EQ(image, nullptr) << "cut at " << length << " of " << good.size();
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + length);
+        EXPECT_EQ(LoadBytes(cut, "cut.gif"), nullptr) << "cut at " << length << " of " << good.size();
+        EXPECT_EQ(FailureReason(cut), "truncated input") << "cut at " << length;
     }
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
     for (size_t length : {good.size() - 2, good.size() - 1, good.size()})

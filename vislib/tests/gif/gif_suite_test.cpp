@@ -1,6 +1,7 @@
 // The reader on the public GIF decoder test suite of the test data:
 // every case whose first frame is the file's first image, fully opaque, must
 // decode to that frame, and every case that expects no frame must give null.
+#include "gif/gif_decoder.h"
 #include "gif/gif_read.h"
 #include "test_support.h"
 
@@ -31,9 +32,18 @@ const char* const kFirstFrameCases[] = {
     "animation-multi-image-explicit-zero-delay", "gif87a-animation",
 };
 
-const char* const kNoFrameCases[] = {
-    "zero-width", "zero-height", "zero-size", "overflow-codes", "overflow-codes-max", "invalid-code",
-    "max-size",
+// Each with the reason the reader gives: the rule the case breaks.
+const struct {
+    const char* name;
+    const char* reason;
+} kNoFrameCases[] = {
+    {"zero-width", "empty screen"},
+    {"zero-height", "empty screen"},
+    {"zero-size", "empty screen"},
+    {"overflow-codes", "bad code size"},
+    {"overflow-codes-max", "bad code size"},
+    {"invalid-code", "first code after a reset not a literal"},
+    {"max-size", "screen too large"},
 };
 
 std::filesystem::path Suite() { return TestData() / "gif-suite"; }
@@ -108,12 +118,14 @@ TEST(GifSuite, FirstFrameCasesDecodeToTheirFrame) {
 }
 
 TEST(GifSuite, NoFrameCasesGiveNull) {
-    for (const char* name : kNoFrameCases) {
-        SCOPED_TRACE(name);
-        auto conf = ReadConf(name);
+    for (const auto& row : kNoFrameCases) {
+        SCOPED_TRACE(row.name);
+        auto conf = ReadConf(row.name);
         ASSERT_TRUE(conf.contains("config.input"));
         EXPECT_EQ(conf.at("config.frames"), "");
-        EXPECT_EQ(LoadGif((Suite() / conf.at("config.input")).c_str()), nullptr);
+        const std::string path = Suite() / conf.at("config.input");
+        EXPECT_EQ(LoadGif(path.c_str()), nullptr);
+        EXPECT_STREQ(GifFailureReason(path.c_str()), row.reason) << "reason";
     }
 }
 
