@@ -18,6 +18,7 @@ import ctypes.util
 import io
 import os
 import queue
+import random
 import re
 import select
 import shutil
@@ -59,17 +60,7 @@ class XSession:
         QT_SCALE_FACTOR on top of it."""
         self.tmp = tempfile.mkdtemp(prefix="vislib-e2e-")
         self.size = (width, height)
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+        self.xvfb, self.display = self._start_server(width, height)
         self.config_home = os.path.join(self.tmp, "config")
         os.makedirs(self.config_home)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
@@ -99,11 +90,44 @@ class XSession:
 
     def close(self):
         self.barriers.close()  # before the server goes: Xlib ends a process whose display is lost
-        for process in self.processes + [self.wm, self.xvfb]:
+        for process in self.processes + [self.wm]:
             if process.poll() is None:
                 process.kill()
                 process.wait()
+        # Asked to end, the server removes its lock file and socket; killed,
+        # it would leave them for the next server on that number to take over.
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    @staticmethod
+    def _start_server(width, height):
+        """Xvfb on a display number picked at random from a wide range.
+
+        A server that picks its own number starts at 0 and goes up past the
+        lock files that killed servers left; two servers taking over the same
+        stale lock at once both believe they own the display, and programs of
+        one session then land on the other's screen. A random number far
+        from the low ones meets neither; a number that is in use makes the
+        server end at once, and another is picked."""
+        for _ in range(20):
+            number = random.randrange(1000, 59000)
+            read_end, write_end = os.pipe()
+            server = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                ready = pipe.readline().strip()
+            if ready == str(number):
+                return server, f":{number}"
+            server.wait()
+        raise RuntimeError("Xvfb found no free display number")
 
     # -- programs -----------------------------------------------------------
 
