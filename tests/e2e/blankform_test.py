@@ -13,15 +13,19 @@ class BlankForm(unittest.TestCase):
 
     def test_shows_form1_at_its_outer_size_centred_and_closes_with_status_0(self):
         window = self.x.wait_window("Form1")
-        wait_until(lambda: self.x.outer_geometry(window)[2:] == (640, 466), 5,
+
+        def centred_at_outer_size():
+            x, y, width, height = self.x.outer_geometry(window)
+            return ((width, height) == (640, 466) and abs(x - (1280 - 640) // 2) <= 1
+                    and abs(y - (1024 - 466) // 2) <= 1)
+
+        # The form is placed again once the window manager reports its frame.
+        wait_until(centred_at_outer_size, 5,
                    lambda: f"outer geometry {self.x.outer_geometry(window)}, frame {self.x.frame_extents(window)}")
         left, right, top, bottom = self.x.frame_extents(window)
         self.assertGreater(top, 0, "the window manager reports no frame")
         _, _, width, height = self.x.client_geometry(window)
         self.assertEqual((width, height), (640 - left - right, 466 - top - bottom))
-        x, y, _, _ = self.x.outer_geometry(window)
-        self.assertLessEqual(abs(x - (1280 - 640) // 2), 1)
-        self.assertLessEqual(abs(y - (1024 - 466) // 2), 1)
         # Empty: the client area is one colour, the button face.
         picture = self.x.client_image(window)
         self.assertEqual(len(picture.getcolors(maxcolors=4) or [None] * 5), 1)

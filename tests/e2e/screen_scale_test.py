@@ -63,12 +63,15 @@ class ScaledScreens(unittest.TestCase):
                 session = self.session(settings)
                 session.start(program("blankform"))
                 form = session.wait_window("Form1")
-                wait_until(lambda: abs(session.outer_geometry(form)[2] - 640 * scale) <= 2 * scale, 10,
-                           lambda: f"outer {session.outer_geometry(form)}")
-                x, y, width, height = session.outer_geometry(form)
-                self.assert_scaled((width, height), (640, 466), scale, "outer size")
-                self.assertLessEqual(abs(x - (2560 - width) // 2), 2)
-                self.assertLessEqual(abs(y - (1600 - height) // 2), 2)
+
+                def centred_at_design_size():
+                    x, y, width, height = session.outer_geometry(form)
+                    return (all(abs(h - d * scale) <= 2 * scale for h, d in zip((width, height), (640, 466)))
+                            and abs(x - (2560 - width) // 2) <= 2 and abs(y - (1600 - height) // 2) <= 2)
+
+                # The form is placed again once the window manager reports its frame.
+                wait_until(centred_at_design_size, 10,
+                           lambda: f"outer {session.outer_geometry(form)}, want 640 x 466 x {scale}, centred")
                 session.client_image(form, os.path.join(shots_dir(session), f"blankform {name}.png"))
 
     def test_forms_scale_with_every_text_whole(self):
