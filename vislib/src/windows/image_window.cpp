@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,9 @@ void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     show();
     // Where the program draws the frame itself (Wayland), it is known now.
     ApplyPendingFrameSize();
+    // The window manager may frame the window without moving or resizing the
+    // client area; its first exposure comes after the frame is there.
+    windowHandle()->installEventFilter(this);
     RememberFrame();
 }
 
@@ -237,6 +241,9 @@ QRect ImageWindow::FrameRect() {
 
 void ImageWindow::RememberFrame() {
     lastFrame_ = frameGeometry();
+    // Until the frame is known, the frame is what was asked for.
+    if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
+    if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
     const QMargins margins = FrameMargins(*this);
     if (!margins.isNull()) windowSystem.frameMargins = margins;
 }
@@ -251,16 +258,35 @@ void ImageWindow::ApplyPendingFrameSize() {
     if (client != size()) resize(client);
 }
 
+// A place asked for before the window manager framed the window is the
+// frame's too: until then the window system may have placed the client area
+// there, or the window manager may have placed the window by its own rule.
+void ImageWindow::ApplyPendingFramePlace() {
+    if (!pendingFramePlace_ || FrameMargins(*this).isNull()) return;
+    const QPoint place = *pendingFramePlace_;
+    pendingFramePlace_.reset();
+    if (frameGeometry().topLeft() != place) move(place);
+}
+
+void ImageWindow::FrameMayHaveChanged() {
+    ApplyPendingFrameSize();
+    ApplyPendingFramePlace();
+    RememberFrame();
+}
+
 void ImageWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    ApplyPendingFrameSize();
-    RememberFrame();
+    FrameMayHaveChanged();
 }
 
 void ImageWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ApplyPendingFrameSize();
-    RememberFrame();
+    FrameMayHaveChanged();
+}
+
+bool ImageWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) FrameMayHaveChanged();
+    return false;
 }
 
 void ImageWindow::ShowImage(const CvArr* image) {
@@ -269,15 +295,21 @@ void ImageWindow::ShowImage(const CvArr* image) {
     picture_->update();
 }
 
+// The trackbar rows come on top of the picture's size. They are counted at
+// their own height: a call right after cvCreateTrackbar comes before the
+// layout has given them their place.
 void ImageWindow::ResizePicture(int width, int height) {
     if (autosize_) return;
-    const QSize change = QSize(std::max(1, width), std::max(1, height)) - picture_->size();
+    int rowsHeight = 0;
+    for (const Trackbar& trackbar : trackbars_) rowsHeight += trackbar.slider->parentWidget()->sizeHint().height();
     pendingFrameSize_.reset();
-    resize(size() + change);
+    resize(std::max(1, width), std::max(1, height) + rowsHeight);
 }
 
 void ImageWindow::MoveFrame(int x, int y) {
     move(x, y);
+    // Qt places the frame's corner once it knows the frame; before, it is asked again then.
+    if (FrameMargins(*this).isNull()) pendingFramePlace_ = QPoint(x, y);
     RememberFrame();
 }
 

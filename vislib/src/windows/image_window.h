@@ -94,6 +94,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override { PassToPicture(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { PassToPicture(event); }
@@ -114,6 +115,8 @@ private:
     void TrackbarMoved(const std::string& name, int pos);
     void RememberFrame();
     void ApplyPendingFrameSize();
+    void ApplyPendingFramePlace();
+    void FrameMayHaveChanged();
 
     std::string name_;
     bool autosize_;
@@ -127,6 +130,7 @@ private:
     bool retired_ = false;
     QRect lastFrame_;                         // outer, as last seen
     std::optional<QSize> pendingFrameSize_;  // outer size to reach once the frame is known
+    std::optional<QPoint> pendingFramePlace_;  // frame's top-left to reach once the frame is known
 };
 
 // The hooks of cvSetPreprocessFuncWin32 and cvSetPostprocessFuncWin32 on the
