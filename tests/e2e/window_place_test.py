@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-from window_close_test import Lines, frame
+from window_close_test import Lines
 from xsession import BUILD, XSession, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "window_place_helper")
@@ -41,9 +41,9 @@ def expect_frame_at(session, title, place, size=(320, 320)):
     """The window's frame settles at place with the given outer size."""
     window = session.wait_window(title)
     want = (*place, *size)
-    wait_until(lambda: frame(session, window) == want, timeout=5)
-    have = frame(session, window)
-    assert have == want, f"{title}: frame (left, top, width, height) have {have}, want {want}"
+    wait_until(lambda: session.outer_geometry(window) == want, 5,
+               lambda: f"{title}: frame (left, top, width, height) have {session.outer_geometry(window)}, "
+                       f"want {want}")
     return window
 
 
@@ -61,11 +61,13 @@ def picture_area(session, window):
 def expect_picture(session, window, size):
     """The picture area is size, at the bottom of the client area, as wide as
     it, under the trackbar rows."""
-    wait_until(lambda: (picture_area(session, window) or (0, 0, 0, 0))[2:] == size, timeout=5)
-    area = picture_area(session, window)
+    def sized():
+        area = picture_area(session, window)
+        return area if area and area[2:] == size else None
+
+    area = wait_until(sized, 5, lambda: f"picture area (left, top, width, height) have "
+                                        f"{picture_area(session, window)}, want size {size}")
     _, _, client_width, client_height = session.client_geometry(window)
-    assert area is not None, "no picture shown"
-    assert area[2:] == size, f"picture area have {area[2:]}, want {size}"
     want_at = (0, client_height - size[1])
     assert area[:2] == want_at, f"picture at {area[:2]}, want {want_at} (client {client_width} x {client_height})"
     assert client_width == size[0], f"client width {client_width}, want {size[0]}"
