@@ -15,6 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The wait counts whole ticks of the millisecond clock: up to 1 ms of real
+// time less than its delay may pass.
+constexpr long long kTickSlack = 1;
+
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -143,11 +147,11 @@ TEST_F(WindowTest, KeysWithoutCharacterOrSentElsewhereDoNotEndTheWait) {
         long long elapsed = 0;
         EXPECT_EQ(WaitWith(50, [&] { SendKey(PictureArea("keys"), row.key, row.text, row.modifiers); }, &elapsed),
                   -1);
-        EXPECT_GE(elapsed, 50);
+        EXPECT_GE(elapsed, 50 - kTickSlack);
     }
     long long elapsed = 0;
     EXPECT_EQ(WaitWith(50, [&] { SendKey(&form, Qt::Key_A, "a"); }, &elapsed), -1) << "letter to a form";
-    EXPECT_GE(elapsed, 50);
+    EXPECT_GE(elapsed, 50 - kTickSlack);
 }
 
 TEST_F(WindowTest, KeyTypedBeforeTheWaitIsNotReturned) {
@@ -171,7 +175,7 @@ TEST_F(WindowTest, ClosingTheWindowDoesNotEndATimedWaitEarly) {
     long long elapsed = 0;
     EXPECT_EQ(WaitWith(150, [] { Frame("closed")->windowHandle()->close(); }, &elapsed), -1);
     EXPECT_EQ(cvGetWindowHandle("closed"), nullptr);
-    EXPECT_GE(elapsed, 150);
+    EXPECT_GE(elapsed, 150 - kTickSlack);
 }
 
 // Without a delay no character can come once no image window is left.
