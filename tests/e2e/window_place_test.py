@@ -86,9 +86,15 @@ def main():
         helper.run("move Antes 300 250")
         expect_frame_at(session, "Antes", (300, 250))
 
-        # A program's usual run of calls.
+        # A program's usual run of calls; a size asked for before the frame
+        # is there is kept as the window is placed.
         helper.run("open Entrada 0", "move Entrada 520 140", "show Entrada 64 48")
         expect_frame_at(session, "Entrada", (520, 140))
+        helper.run("open Reparto 0", "move Reparto 700 420", "show Reparto 64 48", "resize Reparto 200 100")
+        window = session.wait_window("Reparto")
+        placed = lambda: (session.outer_geometry(window)[:2], session.client_geometry(window)[2:])
+        wait_until(lambda: placed() == ((700, 420), (200, 100)), 5,
+                   lambda: f"Reparto: frame corner and client size have {placed()}, want (700, 420), (200, 100)")
 
         # The store keeps the place asked for, also of a window destroyed
         # before its frame was ever known.

@@ -223,7 +223,7 @@ void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     if (autosize_)
         picture_->setFixedSize(ClientSizeFor(outer, windowSystem.frameMargins));
     else
-        resize(ClientSizeFor(outer, windowSystem.frameMargins));
+        ResizeClient(ClientSizeFor(outer, windowSystem.frameMargins));
     pendingFrameSize_ = outer;
     show();
     // Where the program draws the frame itself (Wayland), it is known now.
@@ -255,17 +255,28 @@ void ImageWindow::ApplyPendingFrameSize() {
     const QSize client = ClientSizeFor(*pendingFrameSize_, FrameMargins(*this));
     pendingFrameSize_.reset();
     if (autosize_) return;
-    if (client != size()) resize(client);
+    if (client != size()) ResizeClient(client);
 }
 
 // A place asked for before the window manager framed the window is the
 // frame's too: until then the window system may have placed the client area
 // there, or the window manager may have placed the window by its own rule.
+// The window manager may still be handling a size asked for while it framed
+// the window, and a move sends the size Qt has now: the size asked for goes
+// with the move.
 void ImageWindow::ApplyPendingFramePlace() {
-    if (!pendingFramePlace_ || FrameMargins(*this).isNull()) return;
+    const QMargins margins = FrameMargins(*this);
+    if (!pendingFramePlace_ || margins.isNull()) return;
     const QPoint place = *pendingFramePlace_;
     pendingFramePlace_.reset();
-    if (frameGeometry().topLeft() != place) move(place);
+    if (frameGeometry().topLeft() == place && (autosize_ || size() == askedClientSize_)) return;
+    const QSize client = autosize_ || askedClientSize_.isEmpty() ? size() : askedClientSize_;
+    setGeometry(QRect(place + QPoint(margins.left(), margins.top()), client));
+}
+
+void ImageWindow::ResizeClient(QSize client) {
+    askedClientSize_ = client;
+    resize(client);
 }
 
 void ImageWindow::FrameMayHaveChanged() {
@@ -303,7 +314,7 @@ void ImageWindow::ResizePicture(int width, int height) {
     int rowsHeight = 0;
     for (const Trackbar& trackbar : trackbars_) rowsHeight += trackbar.slider->parentWidget()->sizeHint().height();
     pendingFrameSize_.reset();
-    resize(std::max(1, width), std::max(1, height) + rowsHeight);
+    ResizeClient({std::max(1, width), std::max(1, height) + rowsHeight});
 }
 
 void ImageWindow::MoveFrame(int x, int y) {

@@ -117,6 +117,7 @@ private:
     void ApplyPendingFrameSize();
     void ApplyPendingFramePlace();
     void FrameMayHaveChanged();
+    void ResizeClient(QSize client);
 
     std::string name_;
     bool autosize_;
@@ -131,6 +132,7 @@ private:
     QRect lastFrame_;                         // outer, as last seen
     std::optional<QSize> pendingFrameSize_;  // outer size to reach once the frame is known
     std::optional<QPoint> pendingFramePlace_;  // frame's top-left to reach once the frame is known
+    QSize askedClientSize_;                    // the library's last resize; empty before any
 };
 
 // The hooks of cvSetPreprocessFuncWin32 and cvSetPostprocessFuncWin32 on the
