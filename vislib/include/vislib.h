@@ -271,14 +271,20 @@ CVAPI(int) cvSetCaptureProperty(CvCapture* capture, int property_id, double valu
 
 /* ---- Video writing ------------------------------------------------------------ */
 
-/* Opens a video file for the codec fourcc at fps and frame_size; null when it
-   cannot. Release with cvReleaseVideoWriter, which finishes the file. */
+/* Opens a video file for the codec fourcc at fps and frame_size, in the
+   container its name's extension chooses; null when it cannot. The file is
+   written beside the name and takes its place only when cvReleaseVideoWriter
+   has finished it (a device or FIFO is written in place). */
 CVAPI(CvVideoWriter*) cvCreateVideoWriter(const char* filename, int fourcc, double fps,
                                           CvSize frame_size, int is_color CV_DEFAULT(1));
 /* Writes one frame of the writer's size (a bottom-up frame is stored upright):
-   1, or 0 on failure or a frame of the wrong size. */
+   1 once its bytes are in the file; 0 for a frame of the wrong kind (the file
+   goes on), and 0 from the first frame that could not be stored (a full disk,
+   /dev/full) for every later frame too: the file then lacks that frame. */
 CVAPI(int) cvWriteFrame(CvVideoWriter* writer, const IplImage* image);
-/* Finishes the file, releases the writer and clears *writer; null-safe. */
+/* Finishes the file, releases the writer and clears *writer; null-safe. A file
+   that lacks a frame or whose end could not be written is removed, and a file
+   that was there under the name stays as it was. */
 CVAPI(void) cvReleaseVideoWriter(CvVideoWriter** writer);
 
 /* ---- This library's additions ------------------------------------------------ */

@@ -1,12 +1,16 @@
-// Video writing through OpenCV's FFmpeg back end. The prompt and default
-// codecs both mean Motion JPEG, which every AVI reader here decodes. A
-// writer that is not the library's own (one of videoio's legacy writers)
-// goes on to videoio's function of the same name.
+// The video writer's functions: frames turned upright and into the file's
+// channel count, then stored by the video file (capture/video_file.h), which
+// reports every frame it could not store. The prompt and default codecs both
+// mean Motion JPEG, which every AVI reader here decodes. A writer that is not
+// the library's own (one of videoio's legacy writers) goes on to videoio's
+// function of the same name.
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
+
+#include <memory>
 
 #include "capture/foreign_handles.h"
+#include "capture/video_file.h"
 #include "vislib.h"
 
 struct CvVideoWriter {
@@ -15,7 +19,7 @@ struct CvVideoWriter {
     CvVideoWriter(const CvVideoWriter&) = delete;
     CvVideoWriter& operator=(const CvVideoWriter&) = delete;
 
-    cv::VideoWriter video;
+    std::unique_ptr<vislib::VideoFile> file;
     cv::Size frameSize;  // pixels; every frame must have it
     int channels = 3;    // what the writer takes: 3, or 1 when opened for grey
     cv::Mat upright;     // scratch for bottom-up frames turned upright
@@ -67,9 +71,9 @@ CvVideoWriter* cvCreateVideoWriter(const char* filename, int fourcc, double fps,
     auto writer = std::make_unique<CvVideoWriter>();
     writer->frameSize = cv::Size(frame_size.width, frame_size.height);
     writer->channels = is_color ? 3 : 1;
-    if (!writer->video.open(filename, cv::CAP_FFMPEG, vislib::ChosenCodec(fourcc), fps,
-                            writer->frameSize, is_color != 0))
-        return nullptr;
+    writer->file = vislib::VideoFile::Create(filename, vislib::ChosenCodec(fourcc), fps, writer->frameSize,
+                                             is_color != 0);
+    if (!writer->file) return nullptr;
     return writer.release();
 }
 
@@ -81,8 +85,7 @@ int cvWriteFrame(CvVideoWriter* writer, const IplImage* image) {
     if (!writer || !image) return 0;
     const cv::Mat frame = vislib::UprightFrame(*writer, image);
     if (frame.empty()) return 0;
-    writer->video.write(frame);
-    return 1;
+    return writer->file->Write(frame) ? 1 : 0;
 }
 
 void cvReleaseVideoWriter(CvVideoWriter** writer) {
@@ -92,7 +95,8 @@ void cvReleaseVideoWriter(CvVideoWriter** writer) {
         if (next) next(writer);
         return;
     }
-    delete *writer;  // the back end finishes the file as it closes
+    if (*writer) (*writer)->file->Finish();  // a file that cannot be finished is removed
+    delete *writer;
     *writer = nullptr;
 }
 

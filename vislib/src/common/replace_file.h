@@ -25,6 +25,8 @@ public:
     // The path to open and write: the temporary file, or the target itself.
     // Empty when neither can be made (a missing folder, no room for a file).
     const std::string& WritePath() const { return writePath_; }
+    // True when WritePath is the target itself.
+    bool WritesInPlace() const { return !temporary_; }
 
     // After the writer has written, flushed and closed every byte: moves the
     // temporary file over the target. False when that fails.

@@ -4,8 +4,10 @@
 #include <opencv2/videoio.hpp>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "file_bytes.h"
 #include "test_support.h"
 #include "video_frames.h"
 #include "vislib.h"
@@ -203,6 +205,113 @@ TEST(VideoWriter, GivesNullWhenItCannotOpen) {
         cvReleaseVideoWriter(&writer);
     }
     EXPECT_EQ(cvCreateVideoWriter(nullptr, CV_FOURCC_DEFAULT, 10, kSize, 1), nullptr);
+}
+
+// ---- Frames that cannot be stored -------------------------------------------------
+
+// A frame of noise: its Motion-JPEG bytes fill several pages, more than any
+// page a file has left.
+IplImage* NoiseFrame(CvSize size, int seed) {
+    IplImage* image = cvCreateImage(size, IPL_DEPTH_8U, 3);
+    cv::Mat pixels = cv::cvarrToMat(image);
+    cv::RNG(static_cast<uint64_t>(seed)).fill(pixels, cv::RNG::UNIFORM, 0, 256);
+    return image;
+}
+
+// The folder's names, which a failure shows in place of its bytes.
+std::string Names(const std::map<std::string, std::string>& snapshot) {
+    std::string names;
+    for (const auto& entry : snapshot) names += entry.first + " ";
+    return names;
+}
+
+int WriteNoise(CvVideoWriter* writer, CvSize size, int seed) {
+    IplImage* image = NoiseFrame(size, seed);
+    const int result = cvWriteFrame(writer, image);
+    cvReleaseImage(&image);
+    return result;
+}
+
+// A disk that fills while frames are written: each frame gives 1 while it
+// fits, 0 from the first that does not and for every later one (also once
+// there is room again: that frame is missing). The release leaves the folder
+// as it was: an existing file of that name keeps its bytes and no file is
+// left beside it. With room, the same video is written and replaces it.
+TEST(VideoWriter, FullDiskGivesZeroFromTheFrameThatDidNotFitAndKeepsTheFolder) {
+    SmallDisk disk(2 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root; not run";
+    const CvSize size = cvSize(160, 120);
+    const std::string path = disk.file("video.avi");
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+        if (existing) WriteBytes(path, {'o', 'l', 'd'});
+        const auto before = FolderSnapshot(disk.path());
+
+        CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, size, 1);
+        ASSERT_NE(writer, nullptr);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(WriteNoise(writer, size, k), 1) << "frame " << k;
+        disk.Fill();
+        EXPECT_EQ(WriteNoise(writer, size, 3), 0) << "the frame that did not fit";
+        disk.Unfill();
+        EXPECT_EQ(WriteNoise(writer, size, 4), 0) << "a frame after the one missing";
+        cvReleaseVideoWriter(&writer);
+        EXPECT_EQ(writer, nullptr);
+        const auto after = FolderSnapshot(disk.path());
+        EXPECT_TRUE(after == before) << "now: " << Names(after) << "before: " << Names(before);
+
+        writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, size, 1);
+        ASSERT_NE(writer, nullptr);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(WriteNoise(writer, size, k), 1) << "frame " << k;
+        cvReleaseVideoWriter(&writer);
+        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        ASSERT_NE(capture, nullptr);
+        EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), 3);
+        cvReleaseCapture(&capture);
+        EXPECT_EQ(FolderSnapshot(disk.path()).size(), 1u) << "a temporary file left behind";
+    }
+}
+
+// Every frame stored, then no room for the file's end (its index alone takes
+// more than a page): the release leaves no file.
+TEST(VideoWriter, FullDiskAtTheEndLeavesNoFile) {
+    SmallDisk disk(2 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root; not run";
+    const std::string path = disk.file("video.avi");
+    CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, kSize, 1);
+    ASSERT_NE(writer, nullptr);
+    constexpr int kFrames = 300;  // 16 bytes each in the index
+    int stored = 0;
+    for (int k = 0; k < kFrames; ++k) {
+        IplImage* image = FixtureImage(k % kVideoFrames, IPL_ORIGIN_TL);
+        stored += cvWriteFrame(writer, image);
+        cvReleaseImage(&image);
+    }
+    EXPECT_EQ(stored, kFrames);
+    disk.Fill();
+    cvReleaseVideoWriter(&writer);
+    disk.Unfill();
+    EXPECT_EQ(Names(FolderSnapshot(disk.path())), "");
+}
+
+// /dev/full takes the file (a device is written in place) and refuses every
+// byte: every frame gives 0, in every codec, and the link stays a link.
+TEST(VideoWriter, OntoDevFullEveryFrameGivesZero) {
+    TempDir dir;
+    for (int fourcc : {CV_FOURCC_DEFAULT, CV_FOURCC('F', 'M', 'P', '4')}) {
+        SCOPED_TRACE(fourcc);
+        const std::string path = dir.file("full" + std::to_string(fourcc) + ".avi");
+        std::filesystem::create_symlink("/dev/full", path);
+        CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), fourcc, 10, kSize, 1);
+        ASSERT_NE(writer, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            IplImage* image = FixtureImage(k, IPL_ORIGIN_BL);
+            EXPECT_EQ(cvWriteFrame(writer, image), 0) << "frame " << k;
+            cvReleaseImage(&image);
+        }
+        cvReleaseVideoWriter(&writer);
+        EXPECT_EQ(writer, nullptr);
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+// The video file over libavformat, libavcodec and libswscale. The container
+// is chosen by the target's name and written to a temporary file beside it
+// (common/replace_file.h). Each frame is encoded at a fixed quantiser, its
+// packets muxed and the output buffer flushed, so the frame's result is the
+// result of the write() calls that stored it: FFmpeg's buffered output keeps
+// a failed write only as an error flag, which is read after every flush.
+#include "capture/video_file.h"
+
+#include "common/replace_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vislib {
+
+namespace {
+
+constexpr int kQuantiser = 3;          // every frame's; 2 is the finest, 31 the coarsest
+constexpr int kKeyFrameInterval = 12;  // for codecs that predict frames from others
+constexpr int kMaxTimeBase = 65535;    // the largest frame-rate denominator MPEG-4 can store
+
+struct ContainerDeleter {
+    void operator()(AVFormatContext* container) const {
+        if (container->pb) avio_closep(&container->pb);
+        avformat_free_context(container);
+    }
+};
+struct EncoderDeleter {
+    void operator()(AVCodecContext* encoder) const { avcodec_free_context(&encoder); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerDeleter {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+// The codec a fourcc names, as AVI and QuickTime files name them.
+AVCodecID CodecOf(int fourcc) {
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), avformat_get_mov_video_tags(), nullptr};
+    return av_codec_get_id(tables, static_cast<unsigned>(fourcc));
+}
+
+// The fourcc stored in the container: the caller's when the container knows
+// it for that codec, else the container's own choice (0).
+unsigned StoredTag(const AVOutputFormat* format, AVCodecID codec, int fourcc) {
+    if (!format->codec_tag) return 0;
+    return av_codec_get_id(format->codec_tag, static_cast<unsigned>(fourcc)) == codec ? static_cast<unsigned>(fourcc)
+                                                                                       : 0;
+}
+
+// The frames' format in the encoder: the input's when it takes it, else the
+// first it lists.
+AVPixelFormat EncodedFormat(const AVCodec* codec, AVPixelFormat input) {
+    if (!codec->pix_fmts) return input;
+    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
+        if (*format == input) return input;
+    return codec->pix_fmts[0];
+}
+
+// The full-range ("J") YUV formats are their plain forms with full range
+// set, the way the scaler wants to be told.
+AVPixelFormat PlainFormat(AVPixelFormat format) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    default: return format;
+    }
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+struct VideoFile::Parts {
+    explicit Parts(const char* path) : replacement(path) {}
+    ~Parts() {
+        if (!finished) Abandon();
+    }
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+
+    bool Open(const char* path, int fourcc, double fps, cv::Size size, bool colour);
+    bool OpenEncoder(const AVCodec* codec, double fps, cv::Size size);
+    bool OpenScaler();
+    bool Encode(const AVFrame* frame);  // null drains the encoder
+    bool Flushed() const;
+    bool Close();
+    void Abandon();
+
+    FileReplacement replacement;
+    std::unique_ptr<AVFormatContext, ContainerDeleter> container;
+    std::unique_ptr<AVCodecContext, EncoderDeleter> encoder;
+    AVStream* stream = nullptr;  // the container's
+    std::unique_ptr<AVFrame, FrameDeleter> picture;
+    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    AVPixelFormat input = AV_PIX_FMT_BGR24;
+    int64_t nextFrame = 0;
+    bool opened = false;  // the write path was opened, and so emptied
+    bool failed = false;
+    bool finished = false;
+};
+
+bool VideoFile::Parts::Open(const char* path, int fourcc, double fps, cv::Size size, bool colour) {
+    input = colour ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_GRAY8;
+    AVFormatContext* made = nullptr;
+    if (avformat_alloc_output_context2(&made, nullptr, nullptr, path) < 0 || !made) return false;
+    container.reset(made);
+    const AVCodecID codecId = CodecOf(fourcc);
+    const AVCodec* codec = codecId == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(codecId);
+    if (!codec || !OpenEncoder(codec, fps, size) || !OpenScaler()) return false;
+
+    stream = avformat_new_stream(container.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0) return false;
+    stream->codecpar->codec_tag = StoredTag(container->oformat, codecId, fourcc);
+    stream->time_base = encoder->time_base;
+    stream->avg_frame_rate = encoder->framerate;
+
+    const std::string& writePath = replacement.WritePath();
+    if (!(container->oformat->flags & AVFMT_NOFILE)) {
+        if (avio_open(&container->pb, writePath.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+        opened = true;
+    }
+    // The header stays in the output buffer: the first frame's flush stores it.
+    return avformat_write_header(container.get(), nullptr) >= 0;
+}
+
+bool VideoFile::Parts::OpenEncoder(const AVCodec* codec, double fps, cv::Size size) {
+    encoder.reset(avcodec_alloc_context3(codec));
+    picture.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!encoder || !picture || !packet) return false;
+    encoder->width = size.width;
+    encoder->height = size.height;
+    encoder->framerate = av_d2q(fps, kMaxTimeBase);
+    encoder->time_base = av_inv_q(encoder->framerate);
+    encoder->gop_size = kKeyFrameInterval;
+    encoder->max_b_frames = 0;  // frames leave the encoder in the order they came
+    encoder->pix_fmt = EncodedFormat(codec, input);
+    if (encoder->pix_fmt != PlainFormat(encoder->pix_fmt)) encoder->color_range = AVCOL_RANGE_JPEG;
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = kQuantiser * FF_QP2LAMBDA;
+    if (container->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (encoder->framerate.num <= 0 || avcodec_open2(encoder.get(), codec, nullptr) < 0) return false;
+
+    picture->format = encoder->pix_fmt;
+    picture->width = size.width;
+    picture->height = size.height;
+    return av_frame_get_buffer(picture.get(), 0) >= 0;
+}
+
+bool VideoFile::Parts::OpenScaler() {
+    const AVPixelFormat output = PlainFormat(encoder->pix_fmt);
+    scaler.reset(sws_getContext(encoder->width, encoder->height, input, encoder->width, encoder->height, output,
+                                SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler) return false;
+    const int* const coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    const int fullRange = encoder->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    constexpr int kNeutral = 0, kUnit = 1 << 16;  // brightness, contrast and saturation left alone
+    sws_setColorspaceDetails(scaler.get(), coefficients, 1, coefficients, fullRange, kNeutral, kUnit, kUnit);
+    return true;
+}
+
+bool VideoFile::Parts::Encode(const AVFrame* frame) {
+    if (avcodec_send_frame(encoder.get(), frame) < 0) return false;
+    for (;;) {
+        const int received = avcodec_receive_packet(encoder.get(), packet.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return Flushed();
+        if (received < 0) return false;
+        av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const int written = av_write_frame(container.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (written < 0) return false;
+    }
+}
+
+// Every byte muxed so far handed to the file, and none of it refused.
+bool VideoFile::Parts::Flushed() const {
+    AVIOContext* output = container->pb;
+    if (!output) return true;
+    avio_flush(output);
+    return output->error == 0;
+}
+
+bool VideoFile::Parts::Close() {
+    if (!container || !container->pb) return true;
+    return avio_closep(&container->pb) >= 0;
+}
+
+// An unfinished file: a temporary one goes with `replacement`; a regular
+// file written in place (in a folder that takes no temporary file) is
+// emptied, so that no reader takes what is there for a whole video.
+void VideoFile::Parts::Abandon() {
+    Close();
+    if (opened && replacement.WritesInPlace() && IsRegularFile(replacement.WritePath()))
+        truncate(replacement.WritePath().c_str(), 0);
+}
+
+VideoFile::VideoFile(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+VideoFile::~VideoFile() = default;
+
+std::unique_ptr<VideoFile> VideoFile::Create(const char* path, int fourcc, double fps, cv::Size size,
+                                             bool colour) {
+    auto parts = std::make_unique<Parts>(path);
+    if (parts->replacement.WritePath().empty()) return nullptr;
+    if (!parts->Open(path, fourcc, fps, size, colour)) return nullptr;
+    return std::unique_ptr<VideoFile>(new VideoFile(std::move(parts)));
+}
+
+bool VideoFile::Write(const cv::Mat& frame) {
+    Parts& parts = *parts_;
+    if (parts.failed || parts.finished) return false;
+    const int type = parts.input == AV_PIX_FMT_GRAY8 ? CV_8UC1 : CV_8UC3;
+    if (frame.cols != parts.encoder->width || frame.rows != parts.encoder->height || frame.type() != type)
+        return false;  // refused, as the caller's mistake: the file goes on
+    if (av_frame_make_writable(parts.picture.get()) < 0) {
+        parts.failed = true;
+        return false;
+    }
+    const uint8_t* const rows[] = {frame.data};
+    const int steps[] = {static_cast<int>(frame.step)};
+    sws_scale(parts.scaler.get(), rows, steps, 0, frame.rows, parts.picture->data, parts.picture->linesize);
+    parts.picture->pts = parts.nextFrame++;
+    parts.picture->quality = parts.encoder->global_quality;
+    parts.failed = !parts.Encode(parts.picture.get());
+    return !parts.failed;
+}
+
+bool VideoFile::Finish() {
+    Parts& parts = *parts_;
+    if (parts.finished) return true;
+    const bool complete = !parts.failed && parts.Encode(nullptr) && av_write_trailer(parts.container.get()) >= 0 &&
+                          parts.Flushed();
+    const bool closed = parts.Close();
+    parts.finished = complete && closed && parts.replacement.Commit();
+    parts.failed = !parts.finished;
+    return parts.finished;
+}
+
+}  // namespace vislib
