@@ -272,8 +272,11 @@ class XSession:
         self._own_primary()
         self.xdotool("type", "--delay", 20, path)
         self.xdotool("key", "ctrl+a")
-        self.sync(dialog)
-        held = self._primary()
+        # The name field takes the primary selection once it has handled every
+        # key typed before Ctrl+A; a slow program may answer pings before its
+        # key events are through, so the selection itself is awaited.
+        held = wait_until(self._taken_primary, 15,
+                          f"the dialog {dialog_title!r} never selected its name: Ctrl+A did not arrive")
         if held != path:
             raise AssertionError(f"the window system dropped input: the dialog {dialog_title!r} holds "
                                  f"{held!r} after {path!r} was typed")
@@ -379,6 +382,11 @@ class XSession:
         holder.stdin.write(self._SENTINEL)
         holder.stdin.close()
         wait_until(lambda: self._primary() == self._SENTINEL, 10, "xclip does not hold the primary selection")
+
+    def _taken_primary(self):
+        """The primary selection once a program has taken it from xclip, else None."""
+        held = self._primary()
+        return held if held != self._SENTINEL else None
 
     def _primary(self):
         result = subprocess.run(["xclip", "-o", "-selection", "primary"], env=self.env, capture_output=True,
