@@ -27,9 +27,11 @@ Opened SizeOf(CvCapture* capture) {
             int(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_HEIGHT))};
 }
 
+// CPU time of the calling thread, the one that waits for frames (OpenCV's
+// conversion workers are not the capture's own).
 double CpuSeconds() {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(RUSAGE_THREAD, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -123,25 +125,35 @@ TEST_F(CameraCapture, FramesComeFromTheFirstInOrderBottomUpAndUpright) {
     EXPECT_EQ(cvRetrieveFrame(capture_), retrieved) << "retrieved again, the same frame";
 }
 
-// Frames cannot come faster than the device sends them; a capture that
-// spins while it waits shows in its CPU time.
+// The device sends frame n of a stream once n + 1 intervals have passed
+// since the stream started, which is after the open began: no frame may come
+// earlier than that, so 120 frames at 30 fps take at least 4 s. How much
+// longer is the machine's load to decide, so the time is not bounded above
+// here (bench/camera_bench measures it). A capture that spins while it waits
+// shows in the CPU time of its thread, which load does not inflate.
 TEST_F(CameraCapture, TheDeviceSetsThePace) {
+    constexpr double kFrameSeconds = 1.0 / 30;
+    constexpr double kClockSlack = 1e-6;  // the device counts whole nanoseconds an interval
+    const auto opening = std::chrono::steady_clock::now();
     capture_ = cvCreateCameraCapture(0);
     ASSERT_NE(capture_, nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_FPS), 30);
     const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     for (int previous = -1; frames < 120; ++frames) {
         const int number = ReadFrame(cvQueryFrame(capture_)).frameNumber;
+        const double sinceOpening = std::chrono::duration<double>(std::chrono::steady_clock::now() - opening).count();
         if (number <= previous) break;
+        ASSERT_GE(sinceOpening, (number + 1) * kFrameSeconds - kClockSlack) << "frame " << number << " came early";
         previous = number;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
     EXPECT_EQ(frames, 120) << "each a new frame, in order";
-    EXPECT_GT(seconds, 3.8) << "120 frames at 30 fps";
-    EXPECT_LT(seconds, 8.0);
     EXPECT_LT(cpu, seconds / 2) << "waits in the kernel, not in a loop";
+    RecordProperty("seconds", std::to_string(seconds));
+    RecordProperty("cpu_seconds", std::to_string(cpu));
 }
 
 TEST_F(CameraCapture, WidthAndHeightBeforeTheFirstFrameAskTheDevice) {

@@ -379,7 +379,19 @@ protected:
 TEST_F(EmulatedCameraDialogs, SourceDialogShowsTheDevicesControlsAndChangesReachTheFrames) {
     ASSERT_NEAR(FrameBrightness(), 128, 10);
     EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_SOURCE, [this](QDialog& dialog) {
-        for (const char* name : {"Contrast", "Saturation", "Gain"}) EXPECT_NE(dialog.findChild<QSlider*>(name), nullptr) << name;
+        // The device's integer controls with its ranges and current values.
+        const struct {
+            const char* name;
+            int minimum, maximum, value;
+        } sliders[] = {{"Contrast", 0, 100, 50}, {"Saturation", 0, 100, 64}, {"Gain", 0, 255, 0}};
+        for (const auto& row : sliders) {
+            auto* slider = dialog.findChild<QSlider*>(row.name);
+            ASSERT_NE(slider, nullptr) << row.name;
+            EXPECT_EQ(slider->minimum(), row.minimum) << row.name;
+            EXPECT_EQ(slider->maximum(), row.maximum) << row.name;
+            EXPECT_EQ(slider->value(), row.value) << row.name;
+        }
+        EXPECT_EQ(dialog.findChildren<QSlider*>().size(), 4) << "brightness and these three, no more";
         auto* whiteBalance = dialog.findChild<QCheckBox*>("White Balance, Automatic");
         ASSERT_NE(whiteBalance, nullptr);
         EXPECT_TRUE(whiteBalance->isChecked());
