@@ -1,6 +1,7 @@
 // A console reporter that also keeps, per benchmark function, the fastest
-// time per iteration over all its rounds: the machine is shared, and peers
-// measured in turns are compared by their best round.
+// time per iteration over all its rounds, and the least CPU time: the
+// machine is shared, and peers measured in turns are compared by their best
+// round.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,17 +18,26 @@ public:
         for (const Run& run : runs)
             if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
                 const double each = run.real_accumulated_time / double(run.iterations);
-                auto [entry, made] = seconds_.try_emplace(run.run_name.function_name, each);
-                if (!made) entry->second = std::min(entry->second, each);
+                Keep(seconds_, run.run_name.function_name, each);
+                Keep(cpuSeconds_, run.run_name.function_name, run.cpu_accumulated_time / double(run.iterations));
             }
     }
 
     // Seconds per iteration of the benchmark's best round, 0 when it never ran.
-    double Of(const std::string& name) const {
-        const auto found = seconds_.find(name);
-        return found == seconds_.end() ? 0 : found->second;
-    }
+    double Of(const std::string& name) const { return Find(seconds_, name); }
+    // CPU seconds per iteration of the benchmark's thriftiest round.
+    double CpuOf(const std::string& name) const { return Find(cpuSeconds_, name); }
 
 private:
+    static void Keep(std::map<std::string, double>& best, const std::string& name, double seconds) {
+        auto [entry, made] = best.try_emplace(name, seconds);
+        if (!made) entry->second = std::min(entry->second, seconds);
+    }
+    static double Find(const std::map<std::string, double>& best, const std::string& name) {
+        const auto found = best.find(name);
+        return found == best.end() ? 0 : found->second;
+    }
+
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> cpuSeconds_;
 };
