@@ -240,6 +240,7 @@ void Device::Describe(uint32_t index, v4l2_buffer& buffer) const {
     if (state.mappings > 0) buffer.flags |= V4L2_BUF_FLAG_MAPPED;
     if (state.state == BufferState::kQueued) buffer.flags |= V4L2_BUF_FLAG_QUEUED;
     if (state.state == BufferState::kDone) buffer.flags |= V4L2_BUF_FLAG_DONE;
+    if (state.damaged) buffer.flags |= V4L2_BUF_FLAG_ERROR;
     buffer.bytesused = state.bytesUsed;
     buffer.sequence = state.sequence;
     buffer.timestamp = {time_t(state.timestamp / 1000000000), suseconds_t(state.timestamp % 1000000000 / 1000)};
@@ -278,7 +279,8 @@ int Device::DequeueBuffer(OpenFile& file, v4l2_buffer& buffer) {
     return 0;
 }
 
-// Draws the frame of the buffer's sequence number and encodes it in place.
+// Draws the frame of the buffer's sequence number and encodes it in place;
+// a damaged frame keeps only its first half.
 void Device::Capture(uint32_t index) {
     Buffer& buffer = buffers_[index];
     const int width = int(size_.width), height = int(size_.height);
@@ -289,6 +291,8 @@ void Device::Capture(uint32_t index) {
     buffer.bytesUsed = uint32_t(fourcc_ == V4L2_PIX_FMT_MJPEG
                                     ? EncodeJpeg(picture_.data(), width, height, memory, bufferBytes_)
                                     : EncodeYuyv(picture_.data(), width, height, memory, bufferBytes_));
+    buffer.damaged = damage_ == Damage::kEveryFrame || (damage_ == Damage::kOddFrames && buffer.sequence % 2 == 1);
+    if (buffer.damaged) buffer.bytesUsed /= 2;
 }
 
 int Device::StreamOn(OpenFile& file, const int* type) {

@@ -22,6 +22,9 @@
 
 namespace v4l2_device {
 
+// Frames handed out damaged: cut short and marked V4L2_BUF_FLAG_ERROR.
+enum class Damage { kNone, kOddFrames, kEveryFrame };
+
 struct OpenFile {
     int fd;  // the timerfd the caller holds as the node's file
     class Device* device;
@@ -56,6 +59,8 @@ public:
 
     // A metadata node answers QUERYCAP as one and refuses every video call.
     void SetMetadataOnly(bool metadataOnly) { metadataOnly_ = metadataOnly; }
+    // Applies to the frames dequeued from now on.
+    void SetDamage(Damage damage) { damage_ = damage; }
 
 private:
     enum class BufferState { kDequeued, kQueued, kDone };
@@ -65,6 +70,7 @@ private:
         uint32_t sequence = 0;
         int64_t timestamp = 0;  // monotonic nanoseconds
         uint32_t bytesUsed = 0;
+        bool damaged = false;
     };
 
     int QueryCapability(v4l2_capability& capability) const;
@@ -95,6 +101,7 @@ private:
 
     int number_;
     bool metadataOnly_ = false;
+    Damage damage_ = Damage::kNone;
     const CameraModel& model_;
     uint32_t fourcc_;
     Size size_;

@@ -171,7 +171,7 @@ TEST_F(EmulatedDevice, ControlsClampAndSetAllOrNothing) {
     EXPECT_EQ(Ioctl(node.fd(), VIDIOC_QUERYMENU, &item), EINVAL);
 }
 
-TEST_F(EmulatedDevice, OneStreamerAFrameEachIntervalAndUnplugging) {
+TEST_F(EmulatedDevice, OneStreamerAFrameEachIntervalDamagedFramesAndUnplugging) {
     Node streamer, other;
     v4l2_requestbuffers request = Buffers(4);
     ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_REQBUFS, &request), 0);
@@ -211,6 +211,18 @@ TEST_F(EmulatedDevice, OneStreamerAFrameEachIntervalAndUnplugging) {
     pollfd bystander{other.fd(), POLLIN, 0};
     EXPECT_EQ(poll(&bystander, 1, 1000), 1);
     EXPECT_EQ(bystander.revents, POLLERR) << "nothing to wait for on a file that does not stream";
+
+    // Damaged frames: the odd-numbered ones cut short and marked.
+    std::ofstream(control_ / "damaged0");
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_QBUF, &buffer), 0);
+        ASSERT_EQ(poll(&entry, 1, 1000), 1);
+        ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_DQBUF, &buffer), 0);
+        const bool odd = buffer.sequence % 2 == 1;
+        EXPECT_EQ(bool(buffer.flags & V4L2_BUF_FLAG_ERROR), odd) << "frame " << buffer.sequence;
+        EXPECT_EQ(buffer.bytesused, odd ? 640u * 480 : 640u * 480 * 2) << "frame " << buffer.sequence;
+    }
+    std::filesystem::remove(control_ / "damaged0");
 
     request = Buffers(0);
     EXPECT_EQ(Ioctl(streamer.fd(), VIDIOC_REQBUFS, &request), EBUSY) << "buffers still mapped";

@@ -12,6 +12,10 @@
 //                     camera N is unplugged: it no longer opens, and every
 //                     call on a file still open fails with ENODEV (poll
 //                     reports POLLERR | POLLHUP), as after a USB disconnect.
+//                     While a file "damaged<N>" exists, camera N hands out
+//                     every odd-numbered frame damaged (cut short, marked
+//                     V4L2_BUF_FLAG_ERROR), as a webcam's driver does after a
+//                     lost USB packet; while "broken<N>" exists, every frame.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -98,11 +102,18 @@ NodeKind ListedKind(int number) {
     return NodeKind::kAbsent;
 }
 
-bool Unplugged(int number) {
+bool ControlFileExists(const char* name, int number) {
     const char* folder = std::getenv("V4L2_EMU_CONTROL");
     if (!folder) return false;
-    const std::string flag = std::string(folder) + "/unplug" + std::to_string(number);
+    const std::string flag = std::string(folder) + "/" + name + std::to_string(number);
     return access(flag.c_str(), F_OK) == 0;
+}
+
+bool Unplugged(int number) { return ControlFileExists("unplug", number); }
+
+Damage DamageOf(int number) {
+    if (ControlFileExists("broken", number)) return Damage::kEveryFrame;
+    return ControlFileExists("damaged", number) ? Damage::kOddFrames : Damage::kNone;
 }
 
 int Fail(int error) {
@@ -155,6 +166,7 @@ int EmulatedIoctl(int fd, unsigned long request, void* argument) {
         OpenFile* file = FileOf(fd);
         if (!file) return Fail(EBADF);
         if (Unplugged(NodeOf(*file))) return Fail(ENODEV);
+        if (request == VIDIOC_DQBUF) file->device->SetDamage(DamageOf(NodeOf(*file)));
         const int error = file->device->Ioctl(*file, request, argument);
         if (error == 0) return 0;
         if (error != EAGAIN || request != VIDIOC_DQBUF || !Blocking(fd)) return Fail(error);

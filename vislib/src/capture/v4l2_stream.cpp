@@ -7,11 +7,14 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace vislib {
 namespace {
 
 constexpr uint32_t kBufferCount = 4;
+
+using Clock = std::chrono::steady_clock;
 
 v4l2_buffer MmapBuffer(uint32_t index) {
     v4l2_buffer buffer{};
@@ -82,18 +85,30 @@ bool V4l2Stream::Queue(uint32_t index) const {
     return file_.Query(VIDIOC_QBUF, &buffer);
 }
 
+// A frame the driver marks as damaged (a webcam's lost USB packet) or that
+// carries nothing is given back at once and the next one awaited, all
+// within the one wait: a camera that sends only such frames ends the stream.
 bool V4l2Stream::Next(int timeoutMs) {
-    if (!streaming_) return false;
-    if (held_ >= 0) {
-        const bool requeued = Queue(uint32_t(held_));
-        held_ = -1;
-        heldBytes_ = 0;
-        if (!requeued) return false;
+    if (!streaming_ || !GiveBackHeld()) return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (Dequeue()) {
+            if (heldIntact_) return true;
+            if (!GiveBackHeld()) return false;
+            continue;
+        }
+        if (errno != EAGAIN) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !WaitReadable(int(left.count()))) return false;
     }
-    while (!Dequeue()) {
-        if (errno != EAGAIN || !WaitReadable(timeoutMs)) return false;
-    }
-    return true;
+}
+
+bool V4l2Stream::GiveBackHeld() {
+    if (held_ < 0) return true;
+    const bool requeued = Queue(uint32_t(held_));
+    held_ = -1;
+    heldBytes_ = 0;
+    return requeued;
 }
 
 bool V4l2Stream::Dequeue() {
@@ -105,6 +120,7 @@ bool V4l2Stream::Dequeue() {
     }
     held_ = int(buffer.index);
     heldBytes_ = buffer.bytesused;
+    heldIntact_ = !(buffer.flags & V4L2_BUF_FLAG_ERROR) && buffer.bytesused > 0;
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     void Stop();
 
     // Gives the held frame's buffer back and waits up to `timeoutMs` for the
-    // next frame; false when none comes (the device was unplugged, or stalls).
+    // next intact frame; false when none comes (the device was unplugged,
+    // stalls, or sends only damaged frames).
     bool Next(int timeoutMs);
 
     // The held frame's bytes; null when none is held.
@@ -39,6 +40,7 @@ private:
     bool MapBuffers(uint32_t count);
     bool Queue(uint32_t index) const;
     bool Dequeue();
+    bool GiveBackHeld();  // false when the device refuses the buffer
     bool WaitReadable(int timeoutMs) const;
 
     const V4l2File& file_;
@@ -46,6 +48,7 @@ private:
     bool streaming_ = false;
     int held_ = -1;  // index of the dequeued buffer, -1 for none
     size_t heldBytes_ = 0;
+    bool heldIntact_ = false;  // not marked damaged by the driver, not empty
 };
 
 }  // namespace vislib

@@ -1,8 +1,8 @@
 // Camera capture through the C interface over the emulated webcam: which
 // index opens which camera, the frames (upright once flipped, in order, none
 // lost at open, paced by the device), sizes asked for, the properties, a
-// second streamer, reopening and unplugging; and the V4L2 camera's two
-// pixel formats at the device edge.
+// second streamer, reopening, damaged frames and unplugging; and the V4L2
+// camera's two pixel formats at the device edge.
 #include <linux/videodev2.h>
 #include <sys/resource.h>
 
@@ -217,6 +217,28 @@ TEST_F(CameraCapture, UnpluggingEndsTheStreamWithNull) {
     cameras_.Replug(0);
     capture_ = cvCreateCameraCapture(0);
     ASSERT_NE(capture_, nullptr);
+    EXPECT_NE(cvQueryFrame(capture_), nullptr);
+}
+
+// A frame the driver marks as damaged is not handed out; a camera that
+// sends nothing else ends the stream with null after the frame wait (no
+// hang), and frames flow again once it recovers.
+TEST_F(CameraCapture, DamagedFramesAreSkipped) {
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    cameras_.DamageOddFrames(0);
+    for (int previous = -1, i = 0; i < 6; ++i) {
+        IplImage* frame = cvQueryFrame(capture_);
+        ASSERT_NE(frame, nullptr) << "frame " << i;
+        const v4l2_device::PatternReading reading = ReadFrame(frame);
+        EXPECT_TRUE(reading.upright);
+        EXPECT_EQ(reading.frameNumber % 2, 0) << "frame " << reading.frameNumber << " came damaged";
+        EXPECT_GT(reading.frameNumber, previous);
+        previous = reading.frameNumber;
+    }
+    cameras_.DamageEveryFrame(0);
+    EXPECT_EQ(cvQueryFrame(capture_), nullptr);
+    cameras_.Repair(0);
     EXPECT_NE(cvQueryFrame(capture_), nullptr);
 }
 

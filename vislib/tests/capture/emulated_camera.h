@@ -1,6 +1,6 @@
 // Tests over the emulated webcam (tests/v4l2_device, preloaded by CTest for
-// these tests): its control folder, unplugging, and reading its pattern
-// back from the frames a capture hands out.
+// these tests): its control folder, unplugging, damaged frames, and reading
+// its pattern back from the frames a capture hands out.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -32,6 +32,13 @@ public:
 
     void Unplug(int camera) const { std::ofstream(control_.file("unplug" + std::to_string(camera))); }
     void Replug(int camera) const { std::filesystem::remove(control_.file("unplug" + std::to_string(camera))); }
+    // The camera's odd-numbered frames, or all of them, come marked damaged.
+    void DamageOddFrames(int camera) const { std::ofstream(control_.file("damaged" + std::to_string(camera))); }
+    void DamageEveryFrame(int camera) const { std::ofstream(control_.file("broken" + std::to_string(camera))); }
+    void Repair(int camera) const {
+        std::filesystem::remove(control_.file("damaged" + std::to_string(camera)));
+        std::filesystem::remove(control_.file("broken" + std::to_string(camera)));
+    }
     // Only these nodes are present ("1", "0,1", "" for none).
     static void Present(const char* nodes) { setenv("V4L2_EMU_NODES", nodes, 1); }
 
