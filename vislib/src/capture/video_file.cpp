@@ -4,6 +4,8 @@
 // packets muxed and the output buffer flushed, so the frame's result is the
 // result of the write() calls that stored it: FFmpeg's buffered output keeps
 // a failed write only as an error flag, which is read after every flush.
+// A container that opens files of its own (an image sequence such as
+// "frame%03d.png") writes them itself, each reported by the muxer's result.
 #include "capture/video_file.h"
 
 #include "common/replace_file.h"
@@ -14,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -88,7 +91,7 @@ bool IsRegularFile(const std::string& path) {
 }  // namespace
 
 struct VideoFile::Parts {
-    explicit Parts(const char* path) : replacement(path) {}
+    Parts() = default;
     ~Parts() {
         if (!finished) Abandon();
     }
@@ -103,7 +106,7 @@ struct VideoFile::Parts {
     bool Close();
     void Abandon();
 
-    FileReplacement replacement;
+    std::optional<FileReplacement> replacement;  // none for containers that name their own files
     std::unique_ptr<AVFormatContext, ContainerDeleter> container;
     std::unique_ptr<AVCodecContext, EncoderDeleter> encoder;
     AVStream* stream = nullptr;  // the container's
@@ -122,6 +125,10 @@ bool VideoFile::Parts::Open(const char* path, int fourcc, double fps, cv::Size s
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, nullptr, nullptr, path) < 0 || !made) return false;
     container.reset(made);
+    if (!(container->oformat->flags & AVFMT_NOFILE)) {
+        replacement.emplace(path);
+        if (replacement->WritePath().empty()) return false;
+    }
     const AVCodecID codecId = CodecOf(fourcc);
     const AVCodec* codec = codecId == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(codecId);
     if (!codec || !OpenEncoder(codec, fps, size) || !OpenScaler()) return false;
@@ -132,9 +139,8 @@ bool VideoFile::Parts::Open(const char* path, int fourcc, double fps, cv::Size s
     stream->time_base = encoder->time_base;
     stream->avg_frame_rate = encoder->framerate;
 
-    const std::string& writePath = replacement.WritePath();
-    if (!(container->oformat->flags & AVFMT_NOFILE)) {
-        if (avio_open(&container->pb, writePath.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    if (replacement) {
+        if (avio_open(&container->pb, replacement->WritePath().c_str(), AVIO_FLAG_WRITE) < 0) return false;
         opened = true;
     }
     // The header stays in the output buffer: the first frame's flush stores it.
@@ -209,8 +215,8 @@ bool VideoFile::Parts::Close() {
 // emptied, so that no reader takes what is there for a whole video.
 void VideoFile::Parts::Abandon() {
     Close();
-    if (opened && replacement.WritesInPlace() && IsRegularFile(replacement.WritePath()))
-        truncate(replacement.WritePath().c_str(), 0);
+    if (opened && replacement->WritesInPlace() && IsRegularFile(replacement->WritePath()))
+        truncate(replacement->WritePath().c_str(), 0);
 }
 
 VideoFile::VideoFile(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -219,8 +225,7 @@ VideoFile::~VideoFile() = default;
 
 std::unique_ptr<VideoFile> VideoFile::Create(const char* path, int fourcc, double fps, cv::Size size,
                                              bool colour) {
-    auto parts = std::make_unique<Parts>(path);
-    if (parts->replacement.WritePath().empty()) return nullptr;
+    auto parts = std::make_unique<Parts>();
     if (!parts->Open(path, fourcc, fps, size, colour)) return nullptr;
     return std::unique_ptr<VideoFile>(new VideoFile(std::move(parts)));
 }
@@ -250,7 +255,7 @@ bool VideoFile::Finish() {
     const bool complete = !parts.failed && parts.Encode(nullptr) && av_write_trailer(parts.container.get()) >= 0 &&
                           parts.Flushed();
     const bool closed = parts.Close();
-    parts.finished = complete && closed && parts.replacement.Commit();
+    parts.finished = complete && closed && (!parts.replacement || parts.replacement->Commit());
     parts.failed = !parts.finished;
     return parts.finished;
 }
