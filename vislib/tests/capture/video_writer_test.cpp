@@ -31,6 +31,13 @@ IplImage* FixtureImage(int frame, int origin) {
     return image;
 }
 
+// The folder's names, which a failure shows in place of its bytes.
+std::string Names(const std::map<std::string, std::string>& snapshot) {
+    std::string names;
+    for (const auto& entry : snapshot) names += entry.first + " ";
+    return names;
+}
+
 // Writes the fixture frames, even ones bottom-up and odd ones top-down.
 bool WriteFixtures(const std::string& path, int fourcc) {
     CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), fourcc, 10, kSize, 1);
@@ -184,6 +191,27 @@ TEST(VideoWriter, WritesAndReadsRowsWithPadding) {
     cvReleaseCapture(&capture);
 }
 
+// A name with a frame-number pattern is an image sequence: one file a frame,
+// named by the pattern, and nothing else in the folder.
+TEST(VideoWriter, WritesAnImageSequenceByItsPattern) {
+    TempDir dir;
+    CvVideoWriter* writer =
+        cvCreateVideoWriter(dir.file("frame%03d.png").c_str(), CV_FOURCC_DEFAULT, 10, kSize, 1);
+    ASSERT_NE(writer, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        IplImage* image = FixtureImage(k, IPL_ORIGIN_BL);
+        EXPECT_EQ(cvWriteFrame(writer, image), 1);
+        cvReleaseImage(&image);
+    }
+    cvReleaseVideoWriter(&writer);
+    EXPECT_EQ(Names(FolderSnapshot(dir.path())), "frame001.png frame002.png ");
+    for (int k = 0; k < 2; ++k) {
+        IplImage* image = cvLoadImage(dir.file("frame00" + std::to_string(k + 1) + ".png").c_str());
+        EXPECT_TRUE(IsVideoFrame(image, k, kMjpegTolerance));
+        cvReleaseImage(&image);
+    }
+}
+
 TEST(VideoWriter, GivesNullWhenItCannotOpen) {
     TempDir dir;
     const struct {
@@ -216,13 +244,6 @@ IplImage* NoiseFrame(CvSize size, int seed) {
     cv::Mat pixels = cv::cvarrToMat(image);
     cv::RNG(static_cast<uint64_t>(seed)).fill(pixels, cv::RNG::UNIFORM, 0, 256);
     return image;
-}
-
-// The folder's names, which a failure shows in place of its bytes.
-std::string Names(const std::map<std::string, std::string>& snapshot) {
-    std::string names;
-    for (const auto& entry : snapshot) names += entry.first + " ";
-    return names;
 }
 
 int WriteNoise(CvVideoWriter* writer, CvSize size, int seed) {
