@@ -7,6 +7,7 @@
 // after code 4094 the tree is reset and a clear code follows.
 #include "gif/gif_encoder.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -55,23 +56,36 @@ uint16_t FindChild(const GifStringNode& node, const GifNodePool& pool, uint8_t p
     if (!HasChild(node, pixel)) return 0;
     uint16_t child = node.children[pixel];  // direct in table nodes, 0 in the shared empty table
     if (child) return child;
-    for (child = node.firstChild; pool.pixel[child] != pixel; child = pool.nextSibling[child]) {
+    // The first steps without a branch: a list hit is a few steps in, and
+    // where the walk ends is as good as random. A found child stays.
+    child = node.firstChild;
+    for (int step = 0; step < 4; ++step) {
+        const uint32_t onward = 0u - (pool.pixel[child] != pixel);  // all ones until found
+        child = static_cast<uint16_t>(child ^ ((child ^ pool.nextSibling[child]) & onward));
     }
+    while (pool.pixel[child] != pixel) child = pool.nextSibling[child];
     return child;
 }
 
-uint16_t NewLeaf(GifStringPools& pools, int code, uint8_t pixel) {
-    uint16_t number = static_cast<uint16_t>(++pools.nodesUsed);
-    GifNodePool& pool = *pools.nodes;
-    pool.nodes[number] = {{}, pools.emptyTable, 0, static_cast<uint16_t>(code), GifNodeKind::kLeaf};
+// The record's fields one by one: a whole-record assignment would build the
+// 48 bytes on the stack and copy them, the main cost of a noisy image's miss.
+void NewLeaf(GifNodePool& pool, uint16_t number, int code, uint8_t pixel, uint16_t* emptyTable) {
+    GifStringNode& node = pool.nodes[number];
+    std::memset(node.childPixels, 0, sizeof node.childPixels);
+    node.children = emptyTable;
+    node.firstChild = 0;
+    node.code = static_cast<uint16_t>(code);
+    node.kind = GifNodeKind::kLeaf;
     pool.nextSibling[number] = 0;
     pool.pixel[number] = pixel;
-    return number;
 }
 
-void AddChild(GifStringNode& node, GifStringPools& pools, int code, uint8_t pixel) {
-    uint16_t child = NewLeaf(pools, code, pixel);
-    GifNodePool& pool = *pools.nodes;
+// A string's node is numbered one below its code: the literal leaves take
+// nodes 1 .. 256 for codes 0 .. 255, and codes 256 and 257 have no string.
+void AddChild(GifStringNode& node, GifNodePool& pool, GifStringPools& pools, int code, uint8_t pixel) {
+    const auto child = static_cast<uint16_t>(code - 1);
+    pools.nodesUsed = child;
+    NewLeaf(pool, child, code, pixel, pools.emptyTable);
     node.childPixels[pixel >> 6] |= uint64_t{1} << (pixel & 63);
     if (node.kind == GifNodeKind::kTable) {
         node.children[pixel] = child;
@@ -95,17 +109,16 @@ void AddChild(GifStringNode& node, GifStringPools& pools, int code, uint8_t pixe
 }
 
 // The byte at position always holds the partly filled byte's bits, zero when
-// it is empty: each code is merged into it and the next two bytes are written
-// whole (at most 7 + 12 bits), which keeps the bytes past the code zero.
-// freeBits is the thread's bit packer state.
-inline uint8_t* PackCode(int code, int codeWidth, uint8_t* position, int& freeBits) {
-    const int usedBits = 8 - freeBits;
+// it is empty: each code is merged into it and the four bytes from it are
+// written whole (at most 7 + 12 bits), which keeps the bytes past the code
+// zero. usedBits (0..7) are the partly filled byte's bits: 8 less the bit
+// packer's free bits.
+inline uint8_t* PackCode(int code, int codeWidth, uint8_t* position, int& usedBits) {
     const uint32_t bits = position[0] | static_cast<uint32_t>(code) << usedBits;
-    position[0] = static_cast<uint8_t>(bits);
-    position[1] = static_cast<uint8_t>(bits >> 8);
-    position[2] = static_cast<uint8_t>(bits >> 16);
+    static_assert(std::endian::native == std::endian::little, "the lowest bits go first into the file");
+    std::memcpy(position, &bits, sizeof bits);
     const int filledBits = usedBits + codeWidth;
-    freeBits = 8 - (filledBits & 7);
+    usedBits = filledBits & 7;
     return position + (filledBits >> 3);
 }
 
@@ -148,7 +161,11 @@ uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position) {
         freeBits = 8;
         return position;
     }
-    return PackCode(code, codeWidth, position, ThreadEncoder().freeBits);
+    int& freeBits = ThreadEncoder().freeBits;
+    int usedBits = 8 - freeBits;
+    position = PackCode(code, codeWidth, position, usedBits);
+    freeBits = 8 - usedBits;
+    return position;
 }
 
 void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools) {
@@ -157,8 +174,11 @@ void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pool
     pools.tablesUsed = 1;
     constexpr uint64_t kAll = ~uint64_t{0};
     root = {{kAll, kAll, kAll, kAll}, pools.tables, 0, 0, GifNodeKind::kTable};
-    for (int k = 0; k < literalCount; ++k)
-        root.children[k] = NewLeaf(pools, k, static_cast<uint8_t>(k));
+    for (int k = 0; k < literalCount; ++k) {
+        const auto number = static_cast<uint16_t>(++pools.nodesUsed);
+        NewLeaf(*pools.nodes, number, k, static_cast<uint8_t>(k), pools.emptyTable);
+        root.children[k] = number;
+    }
 }
 
 void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size_t pixelCount) {
@@ -173,45 +193,59 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     auto nodes = Allocate<GifNodePool>(1);
     auto tables = Allocate<uint16_t>(static_cast<size_t>(kLiteralTableSize) * kGifTablePoolSize);
     GifEncoderState& encoder = ThreadEncoder();
-    GifStringPools pools{nodes.get(), tables.get(), encoder.emptyTable, 0, 0};
+    // The resets see these pools; the loop works on a copy whose address is
+    // never taken, so that the compiler keeps it in registers across the
+    // byte stores of the bit packer, which may alias anything else.
+    GifStringPools resetPools{nodes.get(), tables.get(), encoder.emptyTable, 0, 0};
     GifStringNode& root = encoder.root;
-    int& freeBits = encoder.freeBits;
 
     GifResetBitPacker();
-    GifResetEncoder(clearCode, root, pools);
+    GifResetEncoder(clearCode, root, resetPools);
+    GifStringPools pools = resetPools;
+    GifNodePool& pool = nodes[0];
+    int usedBits = 8 - encoder.freeBits;  // the bit packer state, in a register until the end code
     int nextCode = firstStringCode;
     int codeWidth = firstCodeWidth;  // bits, 9..12
     int widenAt = 1 << codeWidth;    // the next code at which the width grows
     block[1] = 0;
-    uint8_t* position = PackCode(clearCode, codeWidth, block.get() + 1, freeBits);
+    uint8_t* position = PackCode(clearCode, codeWidth, block.get() + 1, usedBits);
 
-    GifStringNode* current = &root;
-    for (size_t i = 0; i < pixelCount; ++i) {
-        const uint8_t pixel = indices[i];
-        if (uint16_t child = FindChild(*current, *pools.nodes, pixel)) {
-            current = &pools.nodes->nodes[child];
+    // The root has a child for every pixel value: its literal leaf, which
+    // GifResetEncoder made node k + 1 for pixel value k. So the first pixel,
+    // and the pixel of every miss, go straight to that leaf without a
+    // lookup in the root's table.
+    auto literalNode = [&pool](uint8_t value) { return &pool.nodes[value + 1]; };
+    const uint8_t* pixel = indices;
+    const uint8_t* const end = indices + pixelCount;
+    GifStringNode* current = pixelCount > 0 ? literalNode(*pixel++) : &root;
+    for (; pixel != end; ++pixel) {
+        const uint8_t value = *pixel;  // read once: the packer's byte stores could alias it
+        if (uint16_t child = FindChild(*current, pool, value)) {
+            current = &pool.nodes[child];
             continue;
         }
-        AddChild(*current, pools, nextCode, pixel);
-        position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position, freeBits));
+        AddChild(*current, pool, pools, nextCode, value);
+        position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position, usedBits));
         if (nextCode == widenAt) widenAt = 1 << ++codeWidth;
         if (++nextCode > kLastStringCode) {
-            GifResetEncoder(clearCode, root, pools);
-            position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position, freeBits));
+            GifResetEncoder(clearCode, root, resetPools);
+            pools = resetPools;
+            position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position, usedBits));
             nextCode = firstStringCode;
             codeWidth = firstCodeWidth;
             widenAt = 1 << codeWidth;
         }
-        current = &pools.nodes->nodes[root.children[pixel]];
+        current = literalNode(value);
     }
 
     // An empty image has no string to write: the root holds none.
-    if (pixelCount > 0) position = PackCode(current->code, codeWidth, position, freeBits);
+    if (pixelCount > 0) position = PackCode(current->code, codeWidth, position, usedBits);
     position = CheckFinalSubBlock(file, block.get(), position);
     // A reader widens when its next free code reaches 2^width; it reads the
     // end code with that width.
     if (nextCode == 1 << codeWidth) ++codeWidth;
-    position = PackCode(endCode, codeWidth, position, freeBits);
+    position = PackCode(endCode, codeWidth, position, usedBits);
+    encoder.freeBits = 8 - usedBits;
     position = GifPutCode(kGifPadToByte, 0, position);
     SendSubBlock(file, block.get(), position, static_cast<int>(CompleteBytes(block.get(), position)));
 }
