@@ -53,6 +53,20 @@ TEST_F(TrackbarTest, SitsAboveThePicture) {
     EXPECT_GT(area->height(), 0);
 }
 
+// The size asked for is the picture's, the rows on top: asked right after the
+// rows were made (before the layout placed them) and again once shown.
+TEST_F(TrackbarTest, ResizeGivesThePictureItsSizeUnderTheRows) {
+    for (const char* name : {"red", "green", "blue"}) cvCreateTrackbar(name, "bars", nullptr, 255, nullptr);
+    auto* area = static_cast<QWidget*>(cvGetWindowHandle("bars"));
+    for (QSize size : {QSize(200, 100), QSize(150, 120)}) {
+        cvResizeWindow("bars", size.width(), size.height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->size(), size);
+        EXPECT_EQ(area->mapTo(Frame("bars"), QPoint(0, size.height())).y(), Frame("bars")->height())
+            << "the picture at the bottom";
+    }
+}
+
 TEST_F(TrackbarTest, MovingStoresThePositionAndCallsBack) {
     int value = 3;
     cvCreateTrackbar("level", "bars", &value, 10, &RecordMove);
