@@ -59,6 +59,13 @@ class WindowPlace(unittest.TestCase):
                            f"want {want}")
         return window
 
+    def expect_placed(self, title, corner, client_size):
+        """The window's frame corner settles at corner, its client area at client_size."""
+        window = self.x.wait_window(title)
+        placed = lambda: (self.x.outer_geometry(window)[:2], self.x.client_geometry(window)[2:])
+        wait_until(lambda: placed() == (corner, client_size), 5,
+                   lambda: f"{title}: frame corner and client size have {placed()}, want {corner}, {client_size}")
+
     def expect_picture(self, window, size):
         """The picture area is size, at the bottom of the client area and as
         wide as it, under the trackbar rows."""
@@ -87,10 +94,10 @@ class WindowPlace(unittest.TestCase):
         run("open Entrada 0", "move Entrada 520 140", "show Entrada 64 48")
         self.expect_frame_at("Entrada", (520, 140))
         run("open Reparto 0", "move Reparto 700 420", "show Reparto 64 48", "resize Reparto 200 100")
-        window = self.x.wait_window("Reparto")
-        placed = lambda: (self.x.outer_geometry(window)[:2], self.x.client_geometry(window)[2:])
-        wait_until(lambda: placed() == ((700, 420), (200, 100)), 5,
-                   lambda: f"Reparto: frame corner and client size have {placed()}, want (700, 420), (200, 100)")
+        self.expect_placed("Reparto", (700, 420), (200, 100))
+        # An autosize window takes the picture's size at its first show.
+        run("open Auto 1", "move Auto 240 600", "show Auto 64 48")
+        self.expect_placed("Auto", (240, 600), (64, 48))
 
         # The store keeps the place asked for, also of a window destroyed
         # before its frame was ever known.
