@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cctype>
+#include <functional>
 #include <memory>
 
 #include "form_widget.h"
@@ -158,7 +159,7 @@ TEST_F(FormTest, TakesThePropertiesOfItsFormFile) {
 }
 
 // The file's words in another case, its strings as they are.
-std::string RecaseWords(const std::string& text, int (*change)(int)) {
+std::string RecaseWords(const std::string& text, const std::function<int(int)>& change) {
     std::string out = text;
     bool inString = false;
     for (char& c : out) {
@@ -177,6 +178,10 @@ TEST_F(FormTest, WordsOfTheFileMatchInAnyCase) {
     } rows[] = {
         {"lower case", RecaseWords(kClipForm, [](int c) { return std::tolower(c); })},
         {"upper case", RecaseWords(kClipForm, [](int c) { return std::toupper(c); })},
+        {"mixed case", RecaseWords(kClipForm, [upper = false](int c) mutable {
+             upper = !upper;
+             return upper ? std::toupper(c) : std::tolower(c);
+         })},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
