@@ -38,12 +38,23 @@ struct WindowSystemState {
 };
 WindowSystemState windowSystem;
 
+// The frame around the window, null while it is not known. Asked before the
+// window manager has framed the window, Qt measures the window against
+// itself: no offset to the client area and the rest from sizes in flux
+// (0, 0, -319, -319 is seen). A frame whose client area starts at its corner
+// changes nothing for placing, so only an offset makes the frame known. The
+// window's own margins are read, not the widget's frameGeometry, which keeps
+// the first answer until the next move or resize.
 QMargins FrameMargins(const QWidget& frame) {
-    const QRect outer = frame.frameGeometry();
-    const QRect inner = frame.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    const QWindow* window = frame.windowHandle();
+    if (!window) return {};
+    const QMargins margins = window->frameMargins();
+    const bool offset = margins.left() > 0 || margins.top() > 0;
+    const bool whole = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+    return offset && whole ? margins : QMargins();
 }
+
+QRect OuterGeometry(const QWidget& frame) { return frame.geometry().marginsAdded(FrameMargins(frame)); }
 
 QSize ClientSizeFor(QSize outer, QMargins margins) {
     return {std::max(1, outer.width() - margins.left() - margins.right()),
@@ -240,7 +251,7 @@ QRect ImageWindow::FrameRect() {
 }
 
 void ImageWindow::RememberFrame() {
-    lastFrame_ = frameGeometry();
+    lastFrame_ = OuterGeometry(*this);
     // Until the frame is known, the frame is what was asked for.
     if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
     if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
@@ -269,7 +280,7 @@ void ImageWindow::ApplyPendingFramePlace() {
     if (!pendingFramePlace_ || margins.isNull()) return;
     const QPoint place = *pendingFramePlace_;
     pendingFramePlace_.reset();
-    if (frameGeometry().topLeft() == place && (autosize_ || size() == askedClientSize_)) return;
+    if (OuterGeometry(*this).topLeft() == place && (autosize_ || size() == askedClientSize_)) return;
     const QSize client = autosize_ || askedClientSize_.isEmpty() ? size() : askedClientSize_;
     setGeometry(QRect(place + QPoint(margins.left(), margins.top()), client));
 }
