@@ -1,9 +1,11 @@
 // The window manager reports the frame only some time after the window is
 // mapped, and Qt tells no event when it does; the first show therefore polls
 // the frame margins briefly, then sets the client area to the outer size less
-// the frame and centres the whole window. Where no frame is ever reported
-// (offscreen), the client area is the outer size.
+// the frame and centres the whole window. Until a frame is reported (never,
+// offscreen), the client area is the outer size.
 #include "form_widget.h"
+
+#include "qtapp/frame_margins.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,7 +26,7 @@ FormWidget::FormWidget() = default;
 
 void FormWidget::SetOuterSize(QSize size) {
     outerSize_ = size;
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = qtapp::FrameMargins(*this);
     resize(size.width() - frame.left() - frame.right(), size.height() - frame.top() - frame.bottom());
 }
 
@@ -68,18 +70,41 @@ void FormWidget::showEvent(QShowEvent* event) {
     if (shownBefore_) return;
     shownBefore_ = true;
     if (centred_) CentreOnScreen();
-    if (outerSize_) FitFrame(kFramePolls);
+    if (!outerSize_) return;
+    framePending_ = true;
+    FitFrame(kFramePolls);
 }
 
 void FormWidget::FitFrame(int pollsLeft) {
-    if (!outerSize_ || !windowHandle()) return;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull() && pollsLeft > 0) {
+    if (!framePending_ || FitKnownFrame()) return;
+    if (pollsLeft > 0) {
         QTimer::singleShot(kFramePollStepMs, this, [this, pollsLeft] { FitFrame(pollsLeft - 1); });
         return;
     }
+    // No frame yet: the client area takes the outer size until one is known.
     SetOuterSize(*outerSize_);
     if (centred_) CentreOnScreen();
+}
+
+// Qt reads the frame again when the window is next configured, so a frame
+// that was unknown (or read half-built) while polling is known after a move or
+// resize; the form is fitted to it then.
+bool FormWidget::FitKnownFrame() {
+    if (!framePending_ || !outerSize_ || qtapp::FrameMargins(*this).isNull()) return false;
+    framePending_ = false;
+    SetOuterSize(*outerSize_);
+    if (centred_) CentreOnScreen();
+    return true;
+}
+
+void FormWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitKnownFrame();
+}
+
+void FormWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitKnownFrame();
 }
 
 void FormWidget::CentreOnScreen() {

@@ -32,14 +32,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FitFrame(int pollsLeft);
+    bool FitKnownFrame();
     void CentreOnScreen();
 
     std::optional<QSize> outerSize_;
     bool centred_ = false;
     bool shownBefore_ = false;
+    bool framePending_ = false;  // shown, not yet fitted to a known frame
     QPointer<QPushButton> defaultButton_;
 };
 

@@ -8,6 +8,7 @@
 #include "windows/window_store.h"
 
 #include "qtapp/application_object.h"
+#include "qtapp/frame_margins.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,23 +39,7 @@ struct WindowSystemState {
 };
 WindowSystemState windowSystem;
 
-// The frame around the window, null while it is not known. Asked before the
-// window manager has framed the window, Qt measures the window against
-// itself: no offset to the client area and the rest from sizes in flux
-// (0, 0, -319, -319 is seen). A frame whose client area starts at its corner
-// changes nothing for placing, so only an offset makes the frame known. The
-// window's own margins are read, not the widget's frameGeometry, which keeps
-// the first answer until the next move or resize.
-QMargins FrameMargins(const QWidget& frame) {
-    const QWindow* window = frame.windowHandle();
-    if (!window) return {};
-    const QMargins margins = window->frameMargins();
-    const bool offset = margins.left() > 0 || margins.top() > 0;
-    const bool whole = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
-    return offset && whole ? margins : QMargins();
-}
-
-QRect OuterGeometry(const QWidget& frame) { return frame.geometry().marginsAdded(FrameMargins(frame)); }
+QRect OuterGeometry(const QWidget& frame) { return frame.geometry().marginsAdded(qtapp::FrameMargins(frame)); }
 
 QSize ClientSizeFor(QSize outer, QMargins margins) {
     return {std::max(1, outer.width() - margins.left() - margins.right()),
@@ -255,15 +240,15 @@ void ImageWindow::RememberFrame() {
     // Until the frame is known, the frame is what was asked for.
     if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
     if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
-    const QMargins margins = FrameMargins(*this);
+    const QMargins margins = qtapp::FrameMargins(*this);
     if (!margins.isNull()) windowSystem.frameMargins = margins;
 }
 
 // The window manager adds its frame after the window is shown; the outer size
 // asked for is reached once that frame is known.
 void ImageWindow::ApplyPendingFrameSize() {
-    if (!pendingFrameSize_ || FrameMargins(*this).isNull()) return;
-    const QSize client = ClientSizeFor(*pendingFrameSize_, FrameMargins(*this));
+    if (!pendingFrameSize_ || qtapp::FrameMargins(*this).isNull()) return;
+    const QSize client = ClientSizeFor(*pendingFrameSize_, qtapp::FrameMargins(*this));
     pendingFrameSize_.reset();
     if (autosize_) return;
     if (client != size()) ResizeClient(client);
@@ -276,7 +261,7 @@ void ImageWindow::ApplyPendingFrameSize() {
 // the window, and a move sends the size Qt has now: the size asked for goes
 // with the move.
 void ImageWindow::ApplyPendingFramePlace() {
-    const QMargins margins = FrameMargins(*this);
+    const QMargins margins = qtapp::FrameMargins(*this);
     if (!pendingFramePlace_ || margins.isNull()) return;
     const QPoint place = *pendingFramePlace_;
     pendingFramePlace_.reset();
@@ -331,7 +316,7 @@ void ImageWindow::ResizePicture(int width, int height) {
 void ImageWindow::MoveFrame(int x, int y) {
     move(x, y);
     // Qt places the frame's corner once it knows the frame; before, it is asked again then.
-    if (FrameMargins(*this).isNull()) pendingFramePlace_ = QPoint(x, y);
+    if (qtapp::FrameMargins(*this).isNull()) pendingFramePlace_ = QPoint(x, y);
     RememberFrame();
 }
 
