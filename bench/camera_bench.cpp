@@ -5,83 +5,37 @@
 // should take about 4 s; what tells them apart is the CPU each spends while
 // it waits and converts. The emulated device makes its frames inside the
 // process, work a real camera does outside it: a bare stream loop (the
-// ioctls alone, no conversion) measures that, and the CPU beyond it is each
-// capture's own. The ratios printed at the end are the library's wall and
-// CPU time over videoio's.
+// library's stream alone, its ioctls and waits, no conversion) measures
+// that, and the CPU beyond it is each capture's own. The ratios printed at
+// the end are the library's wall and CPU time over videoio's.
 #include <benchmark/benchmark.h>
 #include <opencv2/videoio.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <linux/videodev2.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "best_time_reporter.h"
+#include "capture/v4l2_file.h"
+#include "capture/v4l2_stream.h"
 #include "vislib.h"
 
 namespace {
 
 constexpr int kFrames = 120;
 
-bool Ioctl(int fd, unsigned long request, void* argument) { return ioctl(fd, request, argument) == 0; }
-
-v4l2_buffer MmapBuffer(uint32_t index) {
-    v4l2_buffer buffer{};
-    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    buffer.memory = V4L2_MEMORY_MMAP;
-    buffer.index = index;
-    return buffer;
-}
-
-// The device's own share: 120 frames dequeued and queued again, untouched.
+// The device's own share: 120 frames through the library's stream loop
+// alone, dequeued and queued again, untouched.
 int BareStream() {
-    const int fd = open("/dev/video0", O_RDWR | O_NONBLOCK);
-    if (fd < 0) return 0;
-    v4l2_requestbuffers request{};
-    request.count = 4;
-    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    request.memory = V4L2_MEMORY_MMAP;
-    std::vector<std::pair<void*, size_t>> mappings;
-    if (Ioctl(fd, VIDIOC_REQBUFS, &request)) {
-        for (uint32_t index = 0; index < request.count; ++index) {
-            v4l2_buffer buffer = MmapBuffer(index);
-            if (!Ioctl(fd, VIDIOC_QUERYBUF, &buffer)) break;
-            mappings.emplace_back(mmap(nullptr, buffer.length, PROT_READ, MAP_SHARED, fd, off_t(buffer.m.offset)),
-                                  buffer.length);
-            Ioctl(fd, VIDIOC_QBUF, &buffer);
-        }
-    }
-    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    vislib::V4l2File file;
+    if (!file.Open("/dev/video0")) return 0;
+    vislib::V4l2Stream stream(file);
+    if (!stream.Start()) return 0;
     int frames = 0;
-    if (Ioctl(fd, VIDIOC_STREAMON, &type)) {
-        while (frames < kFrames) {
-            v4l2_buffer buffer = MmapBuffer(0);
-            if (Ioctl(fd, VIDIOC_DQBUF, &buffer)) {
-                ++frames;
-                Ioctl(fd, VIDIOC_QBUF, &buffer);
-                continue;
-            }
-            pollfd entry{fd, POLLIN, 0};
-            if (errno != EAGAIN || poll(&entry, 1, 2000) <= 0) break;
-        }
-        Ioctl(fd, VIDIOC_STREAMOFF, &type);
-    }
-    for (const auto& [address, length] : mappings) munmap(address, length);
-    v4l2_requestbuffers none{};
-    none.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    none.memory = V4L2_MEMORY_MMAP;
-    Ioctl(fd, VIDIOC_REQBUFS, &none);
-    close(fd);
+    while (frames < kFrames && stream.Next(2000)) ++frames;
     return frames;
 }
 
