@@ -43,7 +43,10 @@ ROOT = WORK / "root"
 # What a user has before installing the kit: a compiler and build tools.
 USER_TOOLS = ["g++", "make", "cmake", "pkg-config", "man-db"]
 CHROOT_ENV = ["PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root",
-              "LC_ALL=C.UTF-8", "DEBIAN_FRONTEND=noninteractive"]
+              "LC_ALL=C.UTF-8", "DEBIAN_FRONTEND=noninteractive",
+              # apt in the root reaches the mirror as debootstrap does, through this machine's proxy if any.
+              *[f"{name}={os.environ[name]}" for name in ("http_proxy", "https_proxy", "no_proxy")
+                if name in os.environ]]
 VIDEO_SIZE = (160, 120)
 TIMINGS = {}
 
@@ -131,7 +134,7 @@ def base_root(suite):
     (partial / "etc/dpkg/dpkg.cfg.d/unsafe-io").write_text("force-unsafe-io\n")
     with timed("user tools"):
         with mounted_root(partial):
-            chroot_apt(partial, "update")
+            chroot_apt(partial, "update", "--error-on=any")
             chroot_apt(partial, "install", "-y", "--no-install-recommends", *USER_TOOLS)
     shutil.rmtree(partial / "var/lib/apt/lists", ignore_errors=True)
     (partial / "var/lib/apt/lists/partial").mkdir(parents=True)
@@ -190,6 +193,8 @@ def setUpModule():
         raise AssertionError("the fresh-root test needs root: debootstrap, chroot and mounts")
     started = time.monotonic()
     remove_work()
+    # Also when the set-up fails: no mount of the cache is left in the build tree.
+    unittest.addModuleCleanup(finish)
     WORK.mkdir(parents=True)
     with timed("cpack"):
         debs = make_packages()
@@ -210,6 +215,11 @@ def install_packages(base, debs):
         run(["mount", "-t", "overlay", "overlay", "-o",
              f"lowerdir={base},upperdir={WORK / 'upper'},workdir={WORK / 'overlay-work'}", ROOT])
     mount_system(ROOT)
+    # Today's name server, not that of the day the base was made. (Unlinked
+    # first: a link in the root must not lead the copy onto this machine's file.)
+    if Path("/etc/resolv.conf").exists():
+        (ROOT / "etc" / "resolv.conf").unlink(missing_ok=True)
+        shutil.copyfile("/etc/resolv.conf", ROOT / "etc" / "resolv.conf")
     shared = ROOT / "tmp" / "kit"
     shared.mkdir(parents=True)
     for deb in debs:
@@ -217,7 +227,8 @@ def install_packages(base, debs):
     make_video(shared / "halves.avi")
     picview_test.halves(picview_test.RED, picview_test.BLUE).save(shared / "halves.png")
     with timed("apt-get update"):
-        in_root("apt-get", "-q", "update")
+        # An index not fetched fails here, not later as "held broken packages".
+        in_root("apt-get", "-q", "update", "--error-on=any")
     with timed("apt-get install"):
         in_root("apt-get", "-q", "install", "-y", "--no-install-recommends",
                 *[f"/tmp/kit/{deb.name}" for deb in debs])
@@ -225,7 +236,7 @@ def install_packages(base, debs):
     in_root("apt-get", "-q", "autoclean")
 
 
-def tearDownModule():
+def finish():
     unmount_all(WORK)
     shutil.rmtree(WORK, ignore_errors=True)
     report = ", ".join(f"{name} {seconds:.1f} s" for name, seconds in TIMINGS.items())
