@@ -114,25 +114,37 @@ public:
     }
 
     // Adds bytes above the bits held until at least `width` bits are there.
-    // Always inlined, so that the bit buffer stays in registers.
+    // Always inlined, so that the bit buffer stays in registers: the slow
+    // path takes and gives it by value, so its address is never taken.
     [[gnu::always_inline]] void Fill(uint64_t& bitBuffer, int& bitCount, int width) {
         if (end_ - next_ >= 8) return FillWord(bitBuffer, bitCount);
-        FillSlowly(bitBuffer, bitCount, width);
+        const HeldBits held = FillSlowly({bitBuffer, bitCount}, width);
+        bitBuffer = held.bits;
+        bitCount = held.count;
     }
 
 private:
-    [[gnu::noinline]] void FillSlowly(uint64_t& bitBuffer, int& bitCount, int width) {
+    struct HeldBits {
+        uint64_t bits;
+        int count;  // 0..63
+    };
+
+    [[gnu::noinline]] HeldBits FillSlowly(HeldBits held, int width) {
         if (more_) NextBlock();
-        if (end_ - next_ >= 8) return FillWord(bitBuffer, bitCount);
-        while (bitCount < width) {
+        if (end_ - next_ >= 8) {
+            FillWord(held.bits, held.count);
+            return held;
+        }
+        while (held.count < width) {
             if (next_ == end_) {
                 if (!more_) throw GifFailure{reason_};
                 NextBlock();
                 continue;
             }
-            bitBuffer |= uint64_t{*next_++} << bitCount;
-            bitCount += 8;
+            held.bits |= uint64_t{*next_++} << held.count;
+            held.count += 8;
         }
+        return held;
     }
 
     // Whole bytes of the next 8 up to 56 bits or more held.
