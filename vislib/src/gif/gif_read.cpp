@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,8 @@ namespace vislib {
 namespace {
 
 constexpr uint32_t kBytesPerPixel = 3;  // blue, green, red
+constexpr size_t kFileChunkBytes = 64 * 1024;     // image data taken from the file at a time
+constexpr size_t kBytesBeforeChunks = 64 * 1024;  // image data first taken only as needed
 
 // One code table entry: a string already in the index buffer.
 struct CodeString {
@@ -162,7 +165,7 @@ private:
         std::memmove(buffer_, next_, left);
         next_ = buffer_;
         end_ = buffer_ + left;
-        int length = getc_unlocked(file_);
+        int length = NextByte();
         if (length == EOF || length == 0) {
             // The block terminator before the end code: the stream is cut,
             // even if every pixel has arrived.
@@ -174,7 +177,7 @@ private:
     }
 
     void ReadBlock(int length) {
-        size_t got = std::fread(end_, 1, static_cast<size_t>(length), file_);
+        size_t got = NextBytes(end_, static_cast<size_t>(length));
         if (got != static_cast<size_t>(length)) {
             more_ = false;  // a short sub-block counts with none of its bytes
             return;
@@ -182,7 +185,54 @@ private:
         end_ += length;
     }
 
+    // The file's bytes after the first sub-block's length. The first
+    // kBytesBeforeChunks are taken from the stream as each piece is needed,
+    // so that a small file asks for no byte past its end (a read call that
+    // would only find the end); past them, a chunk at a time into a buffer
+    // of the reader's own, so that a large image makes one read call per
+    // chunk and not one per 4 KB, the stream buffer's size. Reading past the
+    // image data is harmless: nothing after it is read.
+    size_t NextBytes(uint8_t* to, size_t count) {
+        if (taken_ < kBytesBeforeChunks || !HasChunk()) {
+            const size_t got = fread_unlocked(to, 1, count, file_);  // the file is this read's own
+            taken_ += got;
+            return got;
+        }
+        size_t copied = 0;
+        while (copied < count) {
+            if (chunkNext_ == chunkEnd_ && !Refill()) break;
+            const size_t piece = std::min(count - copied, static_cast<size_t>(chunkEnd_ - chunkNext_));
+            std::memcpy(to + copied, chunkNext_, piece);
+            chunkNext_ += piece;
+            copied += piece;
+        }
+        return copied;
+    }
+
+    int NextByte() {
+        uint8_t byte;
+        return NextBytes(&byte, 1) == 1 ? byte : EOF;
+    }
+
+    // Without memory for the chunk, the stream goes on as each piece is needed.
+    bool HasChunk() {
+        if (!chunk_) chunk_.reset(new (std::nothrow) uint8_t[kFileChunkBytes]);
+        return chunk_ != nullptr;
+    }
+
+    // False at the end of the file or on a read error.
+    bool Refill() {
+        const size_t got = fread_unlocked(chunk_.get(), 1, kFileChunkBytes, file_);
+        chunkNext_ = chunk_.get();
+        chunkEnd_ = chunkNext_ + got;
+        return got > 0;
+    }
+
     FILE* file_;
+    size_t taken_ = 0;  // bytes taken from the stream as needed
+    std::unique_ptr<uint8_t[]> chunk_;
+    const uint8_t* chunkNext_ = nullptr;
+    const uint8_t* chunkEnd_ = nullptr;
     uint8_t buffer_[8 + 255 + 8];  // bytes left over, one sub-block, read-ahead room
     const uint8_t* next_ = buffer_;
     uint8_t* end_ = buffer_;
