@@ -29,6 +29,8 @@ const ControlSpec kControls[] = {
     {V4L2_CID_AUTO_WHITE_BALANCE, "White Balance, Automatic", V4L2_CTRL_TYPE_BOOLEAN, 0, 1, 1, 1, nullptr},
     {V4L2_CID_GAIN, "Gain", V4L2_CTRL_TYPE_INTEGER, 0, 255, 1, 0, nullptr},
     {V4L2_CID_POWER_LINE_FREQUENCY, "Power Line Frequency", V4L2_CTRL_TYPE_MENU, 0, 2, 1, 1, kPowerLineItems},
+    {V4L2_CID_WHITE_BALANCE_TEMPERATURE, "White Balance Temperature", V4L2_CTRL_TYPE_INTEGER, 2800, 6500, 10, 4600,
+     nullptr},
 };
 
 const ControlSpec* Find(uint32_t id) {
@@ -101,10 +103,22 @@ int Controls::Value(uint32_t id) const {
     return found == values_.end() ? 0 : found->second;
 }
 
-int Controls::QueryControl(v4l2_queryctrl& query) const { return Describe(query.id, query); }
+// The white balance temperature is not used while the automatic white
+// balance is on: it may be set, but shows as inactive.
+uint32_t Controls::Flags(uint32_t id) const {
+    const bool automatic = Value(V4L2_CID_AUTO_WHITE_BALANCE) != 0;
+    return id == V4L2_CID_WHITE_BALANCE_TEMPERATURE && automatic ? V4L2_CTRL_FLAG_INACTIVE : 0;
+}
+
+int Controls::QueryControl(v4l2_queryctrl& query) const {
+    const int error = Describe(query.id, query);
+    query.flags = Flags(query.id);
+    return error;
+}
 
 int Controls::QueryExtendedControl(v4l2_query_ext_ctrl& query) const {
     const int error = Describe(query.id, query);
+    query.flags = Flags(query.id);
     query.elem_size = sizeof(int32_t);
     query.elems = 1;
     return error;

@@ -1,7 +1,9 @@
 // The emulated camera's picture controls, as a webcam offers them in the
 // user class: brightness, contrast, saturation, gain, automatic white
-// balance and the power line frequency menu. Values are the camera's own and
-// last as long as the process (a second open sees the first one's changes).
+// balance, the power line frequency menu and the white balance temperature
+// (inactive while the automatic white balance is on). Values are the
+// camera's own and last as long as the process (a second open sees the first
+// one's changes).
 #pragma once
 
 #include <linux/videodev2.h>
@@ -27,6 +29,8 @@ public:
     int SetExtended(v4l2_ext_controls& list, bool apply);  // apply false: only try
 
 private:
+    uint32_t Flags(uint32_t id) const;
+
     std::map<uint32_t, int32_t> values_;
 };
 

@@ -169,6 +169,18 @@ TEST_F(EmulatedDevice, ControlsClampAndSetAllOrNothing) {
     item.id = V4L2_CID_POWER_LINE_FREQUENCY;
     item.index = 3;
     EXPECT_EQ(Ioctl(node.fd(), VIDIOC_QUERYMENU, &item), EINVAL);
+
+    // The temperature is inactive while the white balance is automatic.
+    v4l2_queryctrl temperature{};
+    temperature.id = V4L2_CID_WHITE_BALANCE_TEMPERATURE;
+    ASSERT_EQ(Ioctl(node.fd(), VIDIOC_QUERYCTRL, &temperature), 0);
+    EXPECT_EQ(temperature.flags, uint32_t(V4L2_CTRL_FLAG_INACTIVE));
+    v4l2_control automatic{V4L2_CID_AUTO_WHITE_BALANCE, 0};
+    ASSERT_EQ(Ioctl(node.fd(), VIDIOC_S_CTRL, &automatic), 0);
+    ASSERT_EQ(Ioctl(node.fd(), VIDIOC_QUERYCTRL, &temperature), 0);
+    EXPECT_EQ(temperature.flags, 0u);
+    automatic.value = 1;
+    ASSERT_EQ(Ioctl(node.fd(), VIDIOC_S_CTRL, &automatic), 0);
 }
 
 TEST_F(EmulatedDevice, OneStreamerAFrameEachIntervalDamagedFramesAndUnplugging) {

@@ -48,6 +48,7 @@ struct CameraControl {
     int value = 0;                        // when listed
     std::vector<std::string> menuItems;   // kMenu: item i is value minimum + i; empty names are gaps
     bool readOnly = false;                // shown, not changeable
+    bool inactive = false;                // not used by the device as it is set now (an automatic mode is on)
 };
 
 class CameraDevice {

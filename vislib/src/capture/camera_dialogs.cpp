@@ -15,7 +15,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "windows/app.h"
 #include "capture/camera_device.h"
@@ -113,22 +116,41 @@ int RunFormatDialog(DialogLink& link) {
 // ---- Source and compression: one widget per control -------------------------
 
 // Applies each change at once and remembers the first value of every control
-// it touched, so that Cancel can put them back.
+// it touched, so that Cancel can put them back: the last touched first, so
+// that a control an automatic mode governs gets its value back before the
+// mode comes back on. After each change the widgets follow the device's
+// flags: turning an automatic mode off makes the controls it governed active.
 class LiveControls {
 public:
     explicit LiveControls(CameraDevice& device) : device_(device) {}
 
+    void Show(const CameraControl& control, QWidget* widget) {
+        widgets_[control.id] = widget;
+        Enable(control, widget);
+    }
     void Set(const CameraControl& control, int value) {
-        original_.try_emplace(control.id, control.value);
+        const auto touched = [&](const auto& entry) { return entry.first == control.id; };
+        if (std::none_of(original_.begin(), original_.end(), touched)) original_.emplace_back(control.id, control.value);
         device_.SetControl(control.id, value);
+        Refresh();
     }
     void Restore() {
-        for (const auto& [id, value] : original_) device_.SetControl(id, value);
+        for (auto entry = original_.rbegin(); entry != original_.rend(); ++entry)
+            device_.SetControl(entry->first, entry->second);
     }
 
 private:
+    static void Enable(const CameraControl& control, QWidget* widget) {
+        widget->setEnabled(!control.readOnly && !control.inactive);
+    }
+    void Refresh() {
+        for (const CameraControl& control : device_.Controls())
+            if (const auto shown = widgets_.find(control.id); shown != widgets_.end()) Enable(control, shown->second);
+    }
+
     CameraDevice& device_;
-    std::map<uint32_t, int> original_;  // buttons are never put back: they have no value
+    std::vector<std::pair<uint32_t, int>> original_;  // in the order first touched; buttons have no value
+    std::map<uint32_t, QWidget*> widgets_;
 };
 
 QWidget* IntegerControl(const CameraControl& control, LiveControls& live) {
@@ -204,7 +226,7 @@ int RunControlsDialog(DialogLink& link, ControlGroup group) {
     for (const CameraControl& control : device.Controls()) {
         if (control.group != group) continue;
         QWidget* widget = ControlWidget(control, live, device);
-        widget->setEnabled(!control.readOnly);
+        live.Show(control, widget);
         form->addRow(QString::fromStdString(control.name) + ":", widget);
     }
     if (form->rowCount() == 0) {

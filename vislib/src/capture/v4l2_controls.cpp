@@ -72,6 +72,7 @@ CameraControl Describe(const V4l2File& file, const v4l2_queryctrl& query, Contro
     control.step = std::max(1, query.step);
     control.defaultValue = query.default_value;
     control.readOnly = query.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED);
+    control.inactive = query.flags & V4L2_CTRL_FLAG_INACTIVE;
     if (kind == ControlKind::kMenu) control.menuItems = MenuItems(file, query);
     if (kind != ControlKind::kButton) control.value = Value(file, query.id);
     return control;

@@ -204,6 +204,9 @@ TEST_F(CameraDialogs, CancelPutsBackWhatWasChangedLive) {
     EXPECT_EQ(state_->Value(kBrightness), 128);
     EXPECT_EQ(state_->Value(kAutoWhiteBalance), 1);
     EXPECT_EQ(state_->Value(kPowerLine), 1);
+    const std::vector<std::pair<uint32_t, int>> restored(state_->controlChanges.end() - 2, state_->controlChanges.end());
+    EXPECT_EQ(restored, (std::vector<std::pair<uint32_t, int>>{{kAutoWhiteBalance, 1}, {kBrightness, 128}}))
+        << "the last touched first";
 }
 
 TEST_F(CameraDialogs, CompressionDialogShowsOnlyTheCompressionControls) {
@@ -383,7 +386,10 @@ TEST_F(EmulatedCameraDialogs, SourceDialogShowsTheDevicesControlsAndChangesReach
         const struct {
             const char* name;
             int minimum, maximum, value;
-        } sliders[] = {{"Contrast", 0, 100, 50}, {"Saturation", 0, 100, 64}, {"Gain", 0, 255, 0}};
+        } sliders[] = {{"Contrast", 0, 100, 50},
+                       {"Saturation", 0, 100, 64},
+                       {"Gain", 0, 255, 0},
+                       {"White Balance Temperature", 2800, 6500, 4600}};
         for (const auto& row : sliders) {
             auto* slider = dialog.findChild<QSlider*>(row.name);
             ASSERT_NE(slider, nullptr) << row.name;
@@ -391,7 +397,7 @@ TEST_F(EmulatedCameraDialogs, SourceDialogShowsTheDevicesControlsAndChangesReach
             EXPECT_EQ(slider->maximum(), row.maximum) << row.name;
             EXPECT_EQ(slider->value(), row.value) << row.name;
         }
-        EXPECT_EQ(dialog.findChildren<QSlider*>().size(), 4) << "brightness and these three, no more";
+        EXPECT_EQ(dialog.findChildren<QSlider*>().size(), 5) << "brightness and these four, no more";
         auto* whiteBalance = dialog.findChild<QCheckBox*>("White Balance, Automatic");
         ASSERT_NE(whiteBalance, nullptr);
         EXPECT_TRUE(whiteBalance->isChecked());
@@ -413,12 +419,20 @@ TEST_F(EmulatedCameraDialogs, SourceDialogShowsTheDevicesControlsAndChangesReach
         EXPECT_EQ(brightness->value(), 200);
         brightness->setValue(40);
         EXPECT_NEAR(FrameBrightness(), 40, 10);
+        // The temperature counts only once the white balance is not automatic.
+        auto* temperature = dialog.findChild<QSlider*>("White Balance Temperature");
+        EXPECT_FALSE(temperature->isEnabled());
         dialog.findChild<QCheckBox*>("White Balance, Automatic")->setChecked(false);
+        EXPECT_TRUE(temperature->isEnabled());
+        temperature->setValue(3000);
         dialog.reject();
     }), 0);
     EXPECT_NEAR(FrameBrightness(), 200, 10);
     EXPECT_NE(Dialog(CV_CAP_PROP_DIALOG_SOURCE, [](QDialog& dialog) {
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("White Balance, Automatic")->isChecked());
+        auto* temperature = dialog.findChild<QSlider*>("White Balance Temperature");
+        EXPECT_FALSE(temperature->isEnabled());
+        EXPECT_EQ(temperature->value(), 4600) << "Cancel put it back";
         dialog.findChild<QSlider*>("Brightness")->setValue(128);
         dialog.accept();
     }), 0);
