@@ -64,6 +64,8 @@ class WaylandDesktop(unittest.TestCase):
         self.command(process, "move 300 200")
         self.assertEqual(process.stdout.readline().strip(), "moved")
         wait_until(lambda: outer() == (300, 200, 320, 320), 5, lambda: f"outer geometry {outer()}")
+        # The program has seen it too before it stores the frame.
+        self.desktop.sync(window)
         self.end(process)
         self.assertEqual(self.stored("Lugar"), {"Left": 300, "Top": 200, "Width": 320, "Height": 320})
 
@@ -93,14 +95,21 @@ class WaylandDesktop(unittest.TestCase):
                 self.addCleanup(process.stdout.close)
                 self.addCleanup(process.stderr.close)
                 form = self.desktop.wait_window("Ver imagen...")
+                # The form is placed again once its frame is known: clicked before, the click may miss.
+                wait_until(lambda: self.desktop.outer_geometry(form)[2:] == (458, 148), 5,
+                           lambda: f"form outer geometry {self.desktop.outer_geometry(form)}")
                 self.desktop.click(form, *ABRIR)
                 self.desktop.choose_file("Open", picture)
                 window = self.desktop.wait_window("Imagen")
                 outer = lambda: self.desktop.outer_geometry(window)
                 if placed is None:
-                    opened = outer()
+                    # A new window reaches its outer size once the frame is known; a change
+                    # of size seen after the move must not pass for the move.
+                    wait_until(lambda: outer()[2:] == (320, 320), 5, lambda: f"outer geometry {outer()}")
                     self.desktop.xdotool("windowmove", "--sync", window, 640, 150)
-                    wait_until(lambda: outer() != opened, 5, "the window did not move")
+                    client = lambda: self.desktop.client_geometry(window)
+                    # Under mutter xdotool's position is the client area's.
+                    wait_until(lambda: client()[:2] == (640, 150), 5, lambda: f"client geometry {client()}")
                     self.desktop.sync(window)
                     placed = outer()
                 else:
