@@ -90,9 +90,11 @@ class MutterSession(XSession):
 
     # -- programs -----------------------------------------------------------
 
-    def start(self, path, *args, x11=True, **popen_args):
-        """Starts a program on the desktop, with XWayland's DISPLAY or without."""
-        process = subprocess.Popen([str(path), *map(str, args)], env=self.env if x11 else self.wayland_env,
+    def start(self, path, *args, x11=True, env=None, **popen_args):
+        """Starts a program on the desktop, with XWayland's DISPLAY or without,
+        and `env` added to that environment."""
+        process = subprocess.Popen([str(path), *map(str, args)],
+                                   env=dict(self.env if x11 else self.wayland_env, **(env or {})),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                    **popen_args)
         self.processes.append(process)

@@ -23,8 +23,8 @@ class WaylandDesktop(unittest.TestCase):
             self.skipTest(f"no headless mutter here: {reason}")
         self.addCleanup(self.desktop.close)
 
-    def helper(self, name, x11):
-        process = self.desktop.start(HELPER, name, x11=x11, stdin=subprocess.PIPE)
+    def helper(self, name, x11, env=None):
+        process = self.desktop.start(HELPER, name, x11=x11, env=env, stdin=subprocess.PIPE)
         self.addCleanup(process.stdout.close)
         self.addCleanup(process.stderr.close)
         return process
@@ -83,6 +83,16 @@ class WaylandDesktop(unittest.TestCase):
                 self.assertEqual(self.desktop.find_windows(name), [], "the window is on the X server")
                 self.end(process)
                 self.assertEqual(self.stored(name), want)
+
+    def test_a_platform_the_user_chose_stands_and_an_unreachable_x_server_leaves_wayland(self):
+        cases = (("QT_QPA_PLATFORM=wayland beside DISPLAY", True, {"QT_QPA_PLATFORM": "wayland"}, "wayland"),
+                 ("QT_QPA_PLATFORM=xcb", True, {"QT_QPA_PLATFORM": "xcb"}, "xcb"),
+                 ("DISPLAY naming no server", False, {"DISPLAY": ":59999"}, "wayland"))
+        for label, x11, env, platform in cases:
+            with self.subTest(label):
+                process = self.helper("Elegida", x11=x11, env=env)
+                self.assertEqual(process.stdout.readline().strip(), f"platform {platform}")
+                self.end(process)
 
     def test_picview_imagen_reopens_where_it_was_closed_in_a_later_run(self):
         picture = os.path.join(self.desktop.tmp, "picture.ppm")
