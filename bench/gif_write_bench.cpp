@@ -185,13 +185,14 @@ void BM_SaveGifColour(benchmark::State& state) {
     state.counters["MB"] = FileSize(path) / 1e6;
 }
 
-// Several short repetitions, the best of each kept for the ratios: a busy
-// machine slows single runs unevenly.
-BENCHMARK(BM_SaveGifGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
-BENCHMARK(BM_cvSaveImageGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
-BENCHMARK(BM_GiflibGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
-BENCHMARK(BM_SaveGifDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
-BENCHMARK(BM_GiflibDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(4);
+// 21 rounds of the peers the ratios compare, the best of each kept: a busy
+// machine slows single runs unevenly. Pillow (a process per round) and the
+// colour path are references only.
+BENCHMARK(BM_SaveGifGrey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21);
+BENCHMARK(BM_cvSaveImageGrey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21);
+BENCHMARK(BM_GiflibGrey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21);
+BENCHMARK(BM_SaveGifDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21);
+BENCHMARK(BM_GiflibDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21);
 BENCHMARK(BM_PillowGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2);
 BENCHMARK(BM_SaveGifColour)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
 
