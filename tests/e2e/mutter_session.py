@@ -14,15 +14,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-from xsession import XSession, _Barriers, wait_until
+from xsession import XSession, _Barriers, _XEvent, wait_until
 
 START_TIMEOUT = 15
-
-
-class MutterUnavailable(Exception):
-    """mutter or XWayland could not start here; the message says why."""
 
 
 class MutterSession(XSession):
@@ -41,7 +36,7 @@ class MutterSession(XSession):
 
     def _start_mutter(self, width, height):
         if not shutil.which("mutter") or not shutil.which("Xwayland"):
-            raise MutterUnavailable("mutter or Xwayland is not installed")
+            raise RuntimeError("mutter or Xwayland is not installed (scripts/install-deps installs them)")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime, mode=0o700)
         self.config_home = os.path.join(self.tmp, "config")
@@ -113,41 +108,25 @@ class MutterSession(XSession):
     # -- helpers ------------------------------------------------------------
 
     def _wait_log(self, log_path, pattern):
-        deadline = time.monotonic() + START_TIMEOUT
-        while time.monotonic() < deadline:
+        def found():
             with open(log_path) as log:
                 match = re.search(pattern, log.read())
             if match:
                 return match.group(1)
             if self.mutter.poll() is not None:
-                break
-            time.sleep(0.05)
-        raise MutterUnavailable("mutter did not start: " + self._log_tail(log_path))
+                raise AssertionError("mutter ended: " + self._log_tail(log_path))
+            return None
+
+        return wait_until(found, START_TIMEOUT, lambda: "mutter did not start: " + self._log_tail(log_path))
 
     def _wait_file(self, pattern, log_path):
-        deadline = time.monotonic() + START_TIMEOUT
-        while time.monotonic() < deadline:
-            found = glob.glob(pattern)
-            if found:
-                return found[0]
-            time.sleep(0.05)
-        raise MutterUnavailable("XWayland wrote no authority file: " + self._log_tail(log_path))
+        return wait_until(lambda: next(iter(glob.glob(pattern)), None), START_TIMEOUT,
+                          lambda: "XWayland wrote no authority file: " + self._log_tail(log_path))
 
     @staticmethod
     def _log_tail(log_path):
         with open(log_path) as log:
             return " | ".join(log.read().strip().splitlines()[-3:])
-
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 def send_net_close_window(window):
@@ -162,18 +141,18 @@ def send_net_close_window(window):
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_Event)]
+                               ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(None)
     if not display:
         raise RuntimeError(f"cannot open {os.environ.get('DISPLAY')}")
-    event = _Event()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = window
-    event.xclient.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
-    event.xclient.format = 32
-    event.xclient.data[1] = 2  # the request comes from a pager
+    event = _XEvent()
+    event.client.type = 33  # ClientMessage
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+    event.client.format = 32
+    event.client.data[1] = 2  # the request comes from a pager
     substructure = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
     x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, substructure, ctypes.byref(event))
     x11.XFlush(display)

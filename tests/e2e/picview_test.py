@@ -224,6 +224,8 @@ class OpenWith(PicViewSession):
     def test_a_file_that_cannot_be_read_shows_its_name_and_an_empty_window(self):
         self.launch("/nonexistent/picture.png")
         self.assert_label2_shows("/nonexistent/picture.png")
+        # The window is made after the label is set: awaited, then counted.
+        self.image_window()
         self.assertEqual(len(self.x.find_windows("Imagen")), 1)
         self.assertFalse(any(near(colour, RED) or near(colour, BLUE) for colour in self.picture()))
         self.assertIsNone(self.process.poll())

@@ -10,8 +10,7 @@ area that less the frame the window manager reports."""
 import os
 import unittest
 
-from window_close_test import Lines
-from xsession import BUILD, XSession, program, wait_until
+from xsession import BUILD, Lines, XSession, program, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "picture_windows_helper")
 SCREENS = [("Xft.dpi 192", dict(dpi=192), 2.0), ("QT_SCALE_FACTOR 1.5", dict(scale_factor=1.5), 1.5)]

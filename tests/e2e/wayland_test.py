@@ -8,7 +8,7 @@ import os
 import subprocess
 import unittest
 
-from mutter_session import MutterSession, MutterUnavailable
+from mutter_session import MutterSession
 from xsession import BUILD, program, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "place_helper")
@@ -17,10 +17,9 @@ ABRIR = (8 + 75 // 2, 16 + 25 // 2)  # the middle of picview's Button1
 
 class WaylandDesktop(unittest.TestCase):
     def setUp(self):
-        try:
-            self.desktop = MutterSession()
-        except MutterUnavailable as reason:
-            self.skipTest(f"no headless mutter here: {reason}")
+        # mutter and Xwayland are among the suite's packages (scripts/install-deps):
+        # a desktop that does not start fails the test rather than skipping it.
+        self.desktop = MutterSession()
         self.addCleanup(self.desktop.close)
 
     def helper(self, name, x11, env=None):
