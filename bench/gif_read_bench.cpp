@@ -35,15 +35,14 @@
 #include <vector>
 
 #include "best_time_reporter.h"
+#include "common/file_holder.h"
+#include "common/image_holder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ImageReleaser {
-    void operator()(IplImage* image) const { cvReleaseImage(&image); }
-};
-using ImageHolder = std::unique_ptr<IplImage, ImageReleaser>;
+using vislib::ImageHolder;
 
 IplImage* GiflibDecode(const char* path) {
     int error = 0;
@@ -76,10 +75,7 @@ IplImage* GiflibDecode(const char* path) {
 // The first frame into a BGR image of the logical screen's size, the file
 // read through a 64 KB buffer as a streaming caller would.
 IplImage* WuffsDecode(const char* path) {
-    struct FileCloser {
-        void operator()(FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "rb"));
+    const vislib::FileHolder file(std::fopen(path, "rb"));
     if (!file) return nullptr;
     auto decoder = std::unique_ptr<wuffs_gif__decoder, decltype(&std::free)>(wuffs_gif__decoder__alloc(), &std::free);
     if (!decoder) return nullptr;

@@ -23,8 +23,10 @@
 
 namespace {
 
+// In the temporary folder (TMPDIR, else /tmp), one file a process.
 const std::string& InputPath() {
-    static const std::string path = "/tmp/vislib-gif-fuzz-" + std::to_string(getpid()) + ".gif";
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("vislib-gif-fuzz-" + std::to_string(getpid()) + ".gif")).string();
     return path;
 }
 
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no input: name GIF files or folders that hold them\n");
         return 1;
     }
+    // The target skips an input it cannot write out; a replay must load every one.
+    std::FILE* probe = std::fopen(InputPath().c_str(), "wb");
+    if (!probe) {
+        std::fprintf(stderr, "cannot write %s\n", InputPath().c_str());
+        return 1;
+    }
+    std::fclose(probe);
     for (const auto& input : inputs) {
         std::ifstream in(input, std::ios::binary);
         if (!in) {
