@@ -32,6 +32,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 import picview_test  # noqa: E402  (a module, so that its own tests are not run here)
 from xsession import XSession, wait_until  # noqa: E402
 
+from install_commands import HALVES_SIZE, make_halves_video, run  # noqa: E402
+
 BUILD = Path(os.environ["VISLIB_BUILD"]).resolve()
 CPACK = os.environ.get("VISLIB_CPACK", "cpack")
 CACHE = Path(os.environ.get("VISLIB_ROOT_CACHE", "/var/cache/vislib-fresh-root"))
@@ -47,17 +49,8 @@ CHROOT_ENV = ["PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
               # apt in the root reaches the mirror as debootstrap does, through this machine's proxy if any.
               *[f"{name}={os.environ[name]}" for name in ("http_proxy", "https_proxy", "no_proxy")
                 if name in os.environ]]
-VIDEO_SIZE = (160, 120)
+VIDEO_SIZE = HALVES_SIZE
 TIMINGS = {}
-
-
-def run(args, timeout=600, **kwargs):
-    """Runs a command; on failure the test fails with its output."""
-    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, timeout=timeout, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(map(str, args))} exited {result.returncode}\n"
-                             f"{result.stdout[-4000:]}\n{result.stderr[-4000:]}")
-    return result.stdout
 
 
 def in_root(*command, timeout=600):
@@ -179,15 +172,6 @@ def make_packages():
     return found
 
 
-def make_video(path):
-    """Top half white, bottom half red."""
-    width, height = VIDEO_SIZE
-    run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         f"color=c=red:s={width}x{height}:r=25:d=1,"
-         f"drawbox=x=0:y=0:w={width}:h={height // 2}:color=white:t=fill",
-         "-frames:v", 12, "-c:v", "mjpeg", "-q:v", 2, "-pix_fmt", "yuvj420p", path])
-
-
 def setUpModule():
     if os.geteuid() != 0:
         raise AssertionError("the fresh-root test needs root: debootstrap, chroot and mounts")
@@ -224,7 +208,7 @@ def install_packages(base, debs):
     shared.mkdir(parents=True)
     for deb in debs:
         shutil.copy(deb, shared)
-    make_video(shared / "halves.avi")
+    make_halves_video(shared / "halves.avi", 12)
     picview_test.halves(picview_test.RED, picview_test.BLUE).save(shared / "halves.png")
     with timed("apt-get update"):
         # An index not fetched fails here, not later as "held broken packages".

@@ -19,6 +19,8 @@ from pathlib import Path
 
 from PIL import Image
 
+from install_commands import HALVES_SIZE, make_halves_video, run
+
 BUILD = Path(os.environ["VISLIB_BUILD"])
 CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
 CXX = os.environ.get("VISLIB_CXX", "c++")
@@ -35,25 +37,7 @@ WORK = BUILD / "tests" / "install" / "tmp"
 PREFIX = WORK / "prefix"
 VIDEO = WORK / "halves.avi"
 VIDEO_FRAMES = 24
-VIDEO_SIZE = (160, 120)
-
-
-def run(args, **kwargs):
-    """Runs a command; on failure the test fails with its output."""
-    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(map(str, args))} exited {result.returncode}\n"
-                             f"{result.stdout}\n{result.stderr}")
-    return result.stdout
-
-
-def make_video():
-    """Top half white, bottom half red: shows both the row order and the channel order."""
-    width, height = VIDEO_SIZE
-    run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         f"color=c=red:s={width}x{height}:r=25:d=1,"
-         f"drawbox=x=0:y=0:w={width}:h={height // 2}:color=white:t=fill",
-         "-frames:v", VIDEO_FRAMES, "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", VIDEO])
+VIDEO_SIZE = HALVES_SIZE
 
 
 def example_env():
@@ -66,7 +50,7 @@ def setUpModule():
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
     run([CMAKE, "--install", BUILD, "--prefix", PREFIX])
-    make_video()
+    make_halves_video(VIDEO, VIDEO_FRAMES)
 
 
 class InstallTree(unittest.TestCase):

@@ -15,6 +15,8 @@ import subprocess
 import unittest
 from pathlib import Path
 
+from install_commands import run
+
 BUILD = Path(os.environ["VISLIB_BUILD"])
 CPACK = os.environ.get("VISLIB_CPACK", "cpack")
 PROGRAMS = [p for p in os.environ.get("VISLIB_PROGRAMS", "").split(",") if p]
@@ -35,28 +37,16 @@ ACCEPTED_WARNINGS = {
 }
 
 
-def run(args, **kwargs):
-    result = subprocess.run([str(a) for a in args], capture_output=True, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(map(str, args))} exited {result.returncode}\n"
-                             f"{result.stdout}\n{result.stderr}")
-    return result.stdout
-
-
-def text(args):
-    return run(args, text=True)
-
-
 def setUpModule():
     global DEBS
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
-    text([CPACK, "-G", "DEB", "--config", BUILD / "CPackConfig.cmake", "-B", WORK])
-    DEBS = {text(["dpkg-deb", "-f", deb, "Package"]).strip(): deb for deb in WORK.glob("*.deb")}
+    run([CPACK, "-G", "DEB", "--config", BUILD / "CPackConfig.cmake", "-B", WORK])
+    DEBS = {run(["dpkg-deb", "-f", deb, "Package"]).strip(): deb for deb in WORK.glob("*.deb")}
 
 
 def field(package, name):
-    return text(["dpkg-deb", "-f", DEBS[package], name]).strip()
+    return run(["dpkg-deb", "-f", DEBS[package], name]).strip()
 
 
 def version():
@@ -76,7 +66,7 @@ def entries(package):
     """Path -> link target ("" for a file) of everything but folders."""
     found = {}
     # "-rwxr-xr-x root/root 123 2024-01-01 00:00 ./usr/bin/picview" or "... -> target"
-    for line in text(["dpkg-deb", "-c", DEBS[package]]).splitlines():
+    for line in run(["dpkg-deb", "-c", DEBS[package]]).splitlines():
         path = line.split(None, 5)[5]
         name, _, target = path.partition(" -> ")
         if not name.endswith("/"):
@@ -86,7 +76,7 @@ def entries(package):
 
 def member(package, path):
     """The bytes of one file of a package."""
-    tree = run(["dpkg-deb", "--fsys-tarfile", DEBS[package]])
+    tree = run(["dpkg-deb", "--fsys-tarfile", DEBS[package]], text=False)
     return subprocess.run(["tar", "-xO", path], input=tree, capture_output=True, check=True).stdout
 
 
@@ -94,7 +84,7 @@ def control_files(package):
     folder = WORK / "control" / package
     shutil.rmtree(folder, ignore_errors=True)
     folder.parent.mkdir(parents=True, exist_ok=True)
-    text(["dpkg-deb", "--control", DEBS[package], folder])
+    run(["dpkg-deb", "--control", DEBS[package], folder])
     return {p.name: p.read_text() for p in folder.iterdir()}
 
 
@@ -216,7 +206,7 @@ class PackageControl(unittest.TestCase):
         for package in PACKAGES:
             for dependency in set(names(depends(package))) - set(PACKAGES):
                 with self.subTest(package=package, dependency=dependency):
-                    text(["dpkg-query", "-W", dependency])
+                    run(["dpkg-query", "-W", dependency])
 
 
 class Lintian(unittest.TestCase):

@@ -6,9 +6,10 @@ in either order.
 """
 import os
 import shutil
-import subprocess
 import unittest
 from pathlib import Path
+
+from install_commands import run
 
 BUILD = Path(os.environ["VISLIB_BUILD"])
 CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
@@ -21,14 +22,6 @@ PREFIX = WORK / "prefix"
 VIDEO = WORK / "grey.avi"
 VIDEO_FRAMES = 12
 STRICT = ["-std=c++11", "-Wall", "-Wextra", "-Wpedantic", "-Werror"]
-
-
-def run(args, **kwargs):
-    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(map(str, args))} exited {result.returncode}\n"
-                             f"{result.stdout}\n{result.stderr}")
-    return result.stdout
 
 
 def pkg_config(*args):
