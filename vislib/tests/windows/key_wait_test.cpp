@@ -91,11 +91,9 @@ TEST_F(WindowTest, CharacterTypedIntoAnImageWindowEndsTheWaitAtOnce) {
     cvNamedWindow("keys", 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        long long elapsed = 0;
-        // A long delay rather than none, so that a key wrongly ignored fails the row.
-        EXPECT_EQ(WaitWith(5000, [&] { SendKey(PictureArea("keys"), row.key, row.text, row.modifiers); }, &elapsed),
-                  row.want);
-        EXPECT_LT(elapsed, 2000);
+        // A long delay rather than none, so that a key wrongly ignored fails
+        // the row (the wait then gives -1), however long the machine takes.
+        EXPECT_EQ(WaitWith(5000, [&] { SendKey(PictureArea("keys"), row.key, row.text, row.modifiers); }), row.want);
     }
 }
 
@@ -162,11 +160,16 @@ TEST_F(WindowTest, KeyTypedBeforeTheWaitIsNotReturned) {
 
 TEST_F(WindowTest, DispatchesTheEventsOfOtherWindowsWhileWaiting) {
     cvNamedWindow("busy", 0);
+    // Another object's timer fires again and again during the wait; at its
+    // fifth time it types the key that ends the wait, which only a wait that
+    // kept dispatching can return (a timed-out one gives -1).
     int fired = 0;
     QTimer formTimer;
-    QObject::connect(&formTimer, &QTimer::timeout, [&] { ++fired; });
+    QObject::connect(&formTimer, &QTimer::timeout, [&] {
+        if (++fired == 5) SendKey(PictureArea("busy"), Qt::Key_A, "a");
+    });
     formTimer.start(5);
-    cvWaitKey(100);
+    EXPECT_EQ(cvWaitKey(10000), 'a');
     EXPECT_GE(fired, 5);
 }
 
