@@ -89,12 +89,14 @@ TEST_F(ApplicationTest, CloseDuringANestedDispatchEndsRunOnceTheHandlerReturns) 
 
 TEST_F(ApplicationTest, TerminateBeforeRunIsNotLost) {
     Application->Terminate();
-    QElapsedTimer clock;
-    clock.start();
-    // Would end Run, late, if the request were lost; goes with the form.
-    QTimer::singleShot(2000, form->Handle(), [&] { form->Close(); });
+    // Would end Run if the request were lost; goes with the form.
+    bool closedByTimer = false;
+    QTimer::singleShot(10000, form->Handle(), [&] {
+        closedByTimer = true;
+        form->Close();
+    });
     Application->Run();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(closedByTimer) << "the request before Run was lost";
 }
 
 TEST_F(ApplicationTest, QueuedHandlersRunInOrderInTheLoopWithTheMainFormShownAndTheirErrorsShown) {
