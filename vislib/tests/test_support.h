@@ -26,9 +26,11 @@ private:
     std::filesystem::path path_;
 };
 
-// A tmpfs of a few pages of its own, mounted when the test runs as root (a
-// test without it skips), unmounted when the object goes. Fill takes every
-// byte left, so the next write of a new page fails with ENOSPC.
+// A tmpfs of a few pages of its own, mounted where the test may mount one (as
+// root; CTest runs the tests that use it in a user and mount namespace of
+// their own, see CMakeLists.txt; a test run elsewhere without it skips),
+// unmounted when the object goes. Fill takes every byte left, so the next
+// write of a new page fails with ENOSPC.
 class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes);
