@@ -37,6 +37,7 @@ class MutterSession(XSession):
     def _start_mutter(self, width, height):
         if not shutil.which("mutter") or not shutil.which("Xwayland"):
             raise RuntimeError("mutter or Xwayland is not installed (scripts/install-deps installs them)")
+        _ensure_x11_socket_folder()
         self.runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime, mode=0o700)
         self.config_home = os.path.join(self.tmp, "config")
@@ -127,6 +128,21 @@ class MutterSession(XSession):
     def _log_tail(log_path):
         with open(log_path) as log:
             return " | ".join(log.read().strip().splitlines()[-3:])
+
+
+X11_SOCKETS = "/tmp/.X11-unix"
+
+
+def _ensure_x11_socket_folder():
+    """Makes the X servers' socket folder as the system's boot-time rule
+    (tmpfiles.d/x11.conf) does, where nothing made it yet (a fresh container):
+    mutter would make it itself without the others' write permission, then
+    refuse it and end before XWayland starts."""
+    try:
+        os.mkdir(X11_SOCKETS)
+    except FileExistsError:
+        return  # one made otherwise is mutter's to judge
+    os.chmod(X11_SOCKETS, 0o1777)
 
 
 def send_net_close_window(window):
