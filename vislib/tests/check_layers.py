@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Holds the library's sources to the layers of vislib/src/README.md.
 
-Every quoted include in vislib/src must be written from src/ ("gif/gif_read.h"),
-be the public "vislib.h" or name another of the kit's libraries by its prefix
-("qtapp/application_object.h"); a folder may include only the folders its row in
-the README's table names; and no chain of includes comes back to where it
-started, a header and its source file counting as one unit (image_window.h
-and image_window.cpp), since that is where a call back into an owner hides.
+Every quoted include in vislib/src must be written from src/ ("gif/gif_read.h",
+never through ".."), be the public "vislib.h" or name another of the kit's
+libraries by its prefix ("qtapp/application_object.h"); a folder may include
+only the folders its row in the README's table names; and no chain of
+includes comes back to where it started, a header and its source file
+counting as one unit (image_window.h and image_window.cpp), since that is
+where a call back into an owner hides.
 Usage: check_layers.py SRC_DIR
 """
 import os
@@ -43,6 +44,9 @@ def include_graph(src):
             graph[path] = set()
             for include in includes:
                 if include == "vislib.h":
+                    continue
+                if ".." in include.split("/"):
+                    faults.append(f'{path}: "{include}" climbs out of its folder instead of naming one')
                     continue
                 if not os.path.isfile(os.path.join(src, include)):
                     if include.split("/")[0] in folders or "/" not in include:
