@@ -7,7 +7,8 @@ libraries by its prefix ("qtapp/application_object.h"); a folder may include
 only the folders its row in the README's table names; and no chain of
 includes comes back to where it started, a header and its source file
 counting as one unit (image_window.h and image_window.cpp), since that is
-where a call back into an owner hides.
+where a call back into an owner hides. The table's rows are themselves a
+stack: no folder may reach itself through the folders it may include.
 Usage: check_layers.py SRC_DIR
 """
 import os
@@ -105,6 +106,8 @@ def main():
     src = sys.argv[1]
     layers = allowed_layers(os.path.join(src, "README.md"))
     graph, faults = include_graph(src)
+    # The table itself is a stack of layers: no folder may reach back to itself.
+    faults += ["the README's table: " + fault for fault in cycle_faults(layers)]
     faults += layer_faults(graph, layers) + cycle_faults(unit_graph(graph))
     for fault in faults:
         print(fault)
