@@ -1,6 +1,7 @@
 // Drawing a window's picture: the pixels QPainter draws for an unsmoothed
 // stretch of the same picture, for enlargements, reductions and odd ratios,
 // at any place, in any clip.
+#include "common/image_holder.h"
 #include "windows/picture.h"
 #include "window_test_support.h"
 
@@ -38,12 +39,11 @@ TEST(PictureDraw, DrawsWhatQPainterDrawsForAnUnsmoothedStretch) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << " onto "
                                         << row.place.width() << " x " << row.place.height());
-        IplImage* image = Noise(row.picture, 3);
+        const ImageHolder image(Noise(row.picture, 3));
         Picture picture;
-        ASSERT_TRUE(picture.Assign(image));
+        ASSERT_TRUE(picture.Assign(image.get()));
         QImage asQImage;
-        ASSERT_TRUE(CopyIntoPicture(image, asQImage));
-        cvReleaseImage(&image);
+        ASSERT_TRUE(CopyIntoPicture(image.get(), asQImage));
         const QSize targetSize(row.place.right() + 4, row.place.bottom() + 4);
         EXPECT_TRUE(SamePixels(Drawn(picture, targetSize, row.place, QRect(QPoint(), targetSize)),
                                DrawnByQPainter(asQImage, targetSize, row.place)));
@@ -51,10 +51,9 @@ TEST(PictureDraw, DrawsWhatQPainterDrawsForAnUnsmoothedStretch) {
 }
 
 TEST(PictureDraw, DrawsOnlyInsideTheClipAndTheSameThereAsAWholeDraw) {
-    IplImage* image = Noise({300, 200}, 3);
+    const ImageHolder image(Noise({300, 200}, 3));
     Picture picture;
-    ASSERT_TRUE(picture.Assign(image));
-    cvReleaseImage(&image);
+    ASSERT_TRUE(picture.Assign(image.get()));
     const QSize targetSize(520, 400);
     const QRect place(10, 20, 500, 333);
     const QImage whole = Drawn(picture, targetSize, place, place);
@@ -76,24 +75,21 @@ TEST(PictureDraw, ShowsEveryChannelCountOpaqueInColour) {
     const Row rows[] = {{1, qRgb(10, 10, 10)}, {3, qRgb(30, 20, 10)}, {4, qRgb(30, 20, 10)}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.channels);
-        IplImage* image = cvCreateImage(cvSize(5, 3), IPL_DEPTH_8U, row.channels);
-        cvSet(image, cvScalar(10, 20, 30, 0));
+        const ImageHolder image(cvCreateImage(cvSize(5, 3), IPL_DEPTH_8U, row.channels));
+        cvSet(image.get(), cvScalar(10, 20, 30, 0));
         Picture picture;
-        ASSERT_TRUE(picture.Assign(image));
-        cvReleaseImage(&image);
+        ASSERT_TRUE(picture.Assign(image.get()));
         const QImage drawn = Drawn(picture, {5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3});
         for (QPoint at : {QPoint(0, 0), QPoint(4, 2)}) EXPECT_EQ(drawn.pixel(at), row.want);
     }
 }
 
 TEST(PictureDraw, TakingAnImageThatCannotBeShownKeepsThePicture) {
-    IplImage* shown = MakeImage(2, 2, 3, [](int, int) { return cv::Vec3b{0, 0, 255}; });
-    IplImage* twoChannels = cvCreateImage(cvSize(4, 4), IPL_DEPTH_8U, 2);
+    const ImageHolder shown(MakeImage(2, 2, 3, [](int, int) { return cv::Vec3b{0, 0, 255}; }));
+    const ImageHolder twoChannels(cvCreateImage(cvSize(4, 4), IPL_DEPTH_8U, 2));
     Picture picture;
-    ASSERT_TRUE(picture.Assign(shown));
-    EXPECT_FALSE(picture.Assign(twoChannels));
+    ASSERT_TRUE(picture.Assign(shown.get()));
+    EXPECT_FALSE(picture.Assign(twoChannels.get()));
     EXPECT_EQ(picture.Size(), QSize(2, 2));
     EXPECT_EQ(Drawn(picture, {2, 2}, {0, 0, 2, 2}, {0, 0, 2, 2}).pixel(1, 1), qRgb(255, 0, 0));
-    cvReleaseImage(&shown);
-    cvReleaseImage(&twoChannels);
 }

@@ -2,6 +2,7 @@
 // 1.5 through QT_SCALE_FACTOR): pictures in device pixels, one per picture
 // pixel or stretched with hard edges; mouse positions in picture pixels;
 // sizes, places and the store in logical pixels.
+#include "common/image_holder.h"
 #include "windows/picture.h"
 #include "window_test_support.h"
 
@@ -15,12 +16,6 @@ using namespace vislib;
 using namespace vislib::test;
 
 namespace {
-
-struct ImageHolder {
-    IplImage* image;
-    explicit ImageHolder(IplImage* made) : image(made) {}
-    ~ImageHolder() { cvReleaseImage(&image); }
-};
 
 QWidget* Area(const char* name) { return static_cast<QWidget*>(cvGetWindowHandle(name)); }
 
@@ -53,12 +48,12 @@ MousePosition PictureUnderPointer(const char* name, QPointF logical) {
 TEST_F(WindowTest, AutosizeShowsOneDevicePixelPerPicturePixel) {
     cvNamedWindow("fitted", CV_WINDOW_AUTOSIZE);
     ImageHolder image(Noise({64, 48}, 3));
-    ShowAndRepaint("fitted", image.image);
+    ShowAndRepaint("fitted", image.get());
     const qreal scale = Scale("fitted");
     // Whole logical pixels: at 1.5 the 64 device pixels need 43 of them.
     EXPECT_EQ(Area("fitted")->size(), QSize(std::ceil(64 / scale), std::ceil(48 / scale)));
     QImage picture;
-    ASSERT_TRUE(CopyIntoPicture(image.image, picture));
+    ASSERT_TRUE(CopyIntoPicture(image.get(), picture));
     const QImage shown = BackingStorePicture("fitted");
     EXPECT_TRUE(SamePixels(shown.copy(0, 0, 64, 48), picture));
     // Beyond the picture, in what is left of the last logical pixel: the window's colour.
@@ -71,7 +66,7 @@ TEST_F(WindowTest, StretchedPictureHasHardEdgesAtDevicePixels) {
     cvResizeWindow("stretched", 200, 100);
     const cv::Vec3b quarters[2][2] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 255}}};
     ImageHolder image(MakeImage(2, 2, 3, [&](int x, int y) { return quarters[y][x]; }));
-    ShowAndRepaint("stretched", image.image);
+    ShowAndRepaint("stretched", image.get());
     const QImage shown = BackingStorePicture("stretched");
     const QSize device = (QSizeF(200, 100) * Scale("stretched")).toSize();
     ASSERT_EQ(shown.size(), device);
@@ -86,7 +81,7 @@ TEST_F(WindowTest, StretchedPictureHasHardEdgesAtDevicePixels) {
 TEST_F(WindowTest, MouseReportsPicturePixelsAtAnyScale) {
     cvNamedWindow("fitted", CV_WINDOW_AUTOSIZE);
     ImageHolder small(Noise({64, 48}, 3));
-    ShowAndRepaint("fitted", small.image);
+    ShowAndRepaint("fitted", small.get());
     cvSetMouseCallback("fitted", &RecordPosition, nullptr);
     // The centre of device pixel (21, 15).
     const qreal scale = Scale("fitted");
@@ -98,7 +93,7 @@ TEST_F(WindowTest, MouseReportsPicturePixelsAtAnyScale) {
     cvNamedWindow("stretched", 0);
     cvResizeWindow("stretched", 200, 100);
     ImageHolder large(Noise({50, 25}, 3));
-    ShowAndRepaint("stretched", large.image);
+    ShowAndRepaint("stretched", large.get());
     cvSetMouseCallback("stretched", &RecordPosition, nullptr);
     const MousePosition stretched = PictureUnderPointer("stretched", {40.2, 60.2});
     EXPECT_EQ(stretched.x, 10);
