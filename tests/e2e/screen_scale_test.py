@@ -2,14 +2,17 @@
 to X11 programs as Xft.dpi 192 (as GNOME and KDE do), and Qt's own factor
 1.5. Forms come up at their design size in logical pixels, every text whole;
 image windows draw pictures in device pixels (autosize: one device pixel per
-picture pixel; stretched: hard edges) and report the mouse in picture pixels.
+picture pixel; stretched: hard edges) and report the mouse in picture pixels;
+their places and sizes are logical pixels, also in the window store.
 
 Openbox draws its frame unscaled but for the title's text, which follows
 Xft.dpi: a form's outer size is its design size times the scale, its client
 area that less the frame the window manager reports."""
 import os
+import shutil
 import unittest
 
+from window_place_test import Helper
 from xsession import BUILD, Lines, XSession, program, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "picture_windows_helper")
@@ -154,6 +157,36 @@ class ScaledScreens(unittest.TestCase):
                                 ((width * 3 // 4, height // 4), (1, 0))]:
             session.xdotool("mousemove", "--window", stretched, x, y)
             lines.expect(f"mouse stretched 0 {picture[0]} {picture[1]}")
+
+    def test_places_and_sizes_are_logical_pixels_also_in_the_store(self):
+        """The frame's corner lands within a device pixel of the place times
+        the scale (openbox's border is one device pixel, the client area sits
+        at whole logical pixels), the client area is exactly the size times
+        the scale. The store keeps the logical place: at scale 1 the window
+        reopens there."""
+        for name, settings, scale in SCREENS:
+            with self.subTest(name):
+                session = self.session(settings)
+                Helper(self, session).run("open Lugar 0", "move Lugar 200 150", "show Lugar 64 48",
+                                          "resize Lugar 200 100", "destroy Lugar", "open Lugar 0",
+                                          "show Lugar 64 48", "resize Lugar 200 100")
+                window = session.wait_window("Lugar")
+
+                def placed():
+                    x, y, _, _ = session.outer_geometry(window)
+                    return (abs(x - 200 * scale) <= 1 and abs(y - 150 * scale) <= 1
+                            and session.client_geometry(window)[2:] == (200 * scale, 100 * scale))
+
+                wait_until(placed, 10, lambda: f"frame {session.outer_geometry(window)}, client "
+                                               f"{session.client_geometry(window)}, want corner (200, 150) and "
+                                               f"client 200 x 100, times {scale}")
+                at_scale_1 = self.session(dict())
+                shutil.copytree(os.path.join(session.config_home, "OpenCV"),
+                                os.path.join(at_scale_1.config_home, "OpenCV"))
+                Helper(self, at_scale_1).run("open Lugar 0", "show Lugar 64 48")
+                reopened = at_scale_1.wait_window("Lugar")
+                wait_until(lambda: at_scale_1.outer_geometry(reopened)[:2] == (200, 150), 10,
+                           lambda: f"at scale 1 the frame is at {at_scale_1.outer_geometry(reopened)}, want (200, 150)")
 
 
 if __name__ == "__main__":
