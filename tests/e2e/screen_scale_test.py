@@ -159,17 +159,23 @@ class ScaledScreens(unittest.TestCase):
             lines.expect(f"mouse stretched 0 {picture[0]} {picture[1]}")
 
     def test_places_and_sizes_are_logical_pixels_also_in_the_store(self):
-        """The frame's corner lands within a device pixel of the place times
-        the scale (openbox's border is one device pixel, the client area sits
-        at whole logical pixels), the client area is exactly the size times
-        the scale. The store keeps the logical place: at scale 1 the window
+        """A window's first frame is 320 x 320 logical pixels. The frame's
+        corner lands within a device pixel of the place times the scale
+        (openbox's border is one device pixel, the client area sits at whole
+        logical pixels), the client area is exactly the size times the scale,
+        also when reopened from the store after a destruction before the frame
+        was known. The store keeps the logical place: at scale 1 the window
         reopens there."""
         for name, settings, scale in SCREENS:
             with self.subTest(name):
                 session = self.session(settings)
-                Helper(self, session).run("open Lugar 0", "move Lugar 200 150", "show Lugar 64 48",
-                                          "resize Lugar 200 100", "destroy Lugar", "open Lugar 0",
-                                          "show Lugar 64 48", "resize Lugar 200 100")
+                helper = Helper(self, session)
+                helper.run("open Primera 0", "show Primera 64 48")
+                first = session.wait_window("Primera")
+                wait_until(lambda: session.frame_extents(first), 10, "no frame around the first window")
+                self.assert_scaled(session.outer_geometry(first)[2:], (320, 320), scale, "first frame")
+                helper.run("open Lugar 0", "move Lugar 200 150", "show Lugar 64 48", "resize Lugar 200 100",
+                           "destroy Lugar", "open Lugar 0", "show Lugar 64 48")
                 window = session.wait_window("Lugar")
 
                 def placed():

@@ -99,6 +99,13 @@ class WindowPlace(unittest.TestCase):
         run("open Auto 1", "move Auto 240 600", "show Auto 64 48")
         self.expect_placed("Auto", (240, 600), (64, 48))
 
+        # Reopened at its stored place and resized at once, as a program's
+        # cvNamedWindow, cvShowImage and cvResizeWindow do: the place stays the frame's.
+        run("destroy Reparto")
+        self.x.wait_no_window("Reparto")
+        run("open Reparto 0", "show Reparto 64 48", "resize Reparto 150 90")
+        self.expect_placed("Reparto", (700, 420), (150, 90))
+
         # The store keeps the place asked for, also of a window destroyed
         # before its frame was ever known.
         run("destroy Antes")

@@ -215,7 +215,9 @@ void ImageWindow::Retire() {
 
 void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     const QSize outer = storedFrame ? storedFrame->size() : QSize(kDefaultFrameSize, kDefaultFrameSize);
-    if (storedFrame && qtapp::WindowsCanBePlaced()) move(storedFrame->topLeft());
+    // The stored place is the frame's: kept until the frame is known, as a
+    // resize before then would put the client area there.
+    if (storedFrame && qtapp::WindowsCanBePlaced()) MoveFrame(storedFrame->x(), storedFrame->y());
     if (autosize_)
         picture_->setFixedSize(ClientSizeFor(outer, windowSystem.frameMargins));
     else
@@ -236,12 +238,13 @@ QRect ImageWindow::FrameRect() {
 }
 
 void ImageWindow::RememberFrame() {
-    lastFrame_ = OuterGeometry(*this);
-    // Until the frame is known, the frame is what was asked for.
-    if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
-    if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
     const QMargins margins = qtapp::FrameMargins(*this);
     if (!margins.isNull()) windowSystem.frameMargins = margins;
+    // Until the frame is known, the frame is what was asked for, or the
+    // client area in the frame the last image window got.
+    lastFrame_ = geometry().marginsAdded(margins.isNull() ? windowSystem.frameMargins : margins);
+    if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
+    if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
 }
 
 // The window manager adds its frame after the window is shown; the outer size
