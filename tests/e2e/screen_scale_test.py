@@ -1,9 +1,10 @@
 """The programs on scaled screens, 2560 x 1600: the desktop's scale 2 handed
-to X11 programs as Xft.dpi 192 (as GNOME and KDE do), and Qt's own factor
-1.5. Forms come up at their design size in logical pixels, every text whole;
-image windows draw pictures in device pixels (autosize: one device pixel per
-picture pixel; stretched: hard edges) and report the mouse in picture pixels;
-their places and sizes are logical pixels, also in the window store.
+to X11 programs as Xft.dpi 192 (as GNOME and KDE do), Qt's own factor 1.5,
+and a fractional desktop scale, Xft.dpi 120 (1.25). Forms come up at their
+design size in logical pixels, every text whole; image windows draw pictures
+in device pixels (autosize: one device pixel per picture pixel; stretched:
+hard edges) and report the mouse in picture pixels; their places and sizes
+are logical pixels, also in the window store.
 
 Openbox draws its frame unscaled but for the title's text, which follows
 Xft.dpi: a form's outer size is its design size times the scale, its client
@@ -16,7 +17,8 @@ from window_place_test import Helper
 from xsession import BUILD, Lines, XSession, program, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "picture_windows_helper")
-SCREENS = [("Xft.dpi 192", dict(dpi=192), 2.0), ("QT_SCALE_FACTOR 1.5", dict(scale_factor=1.5), 1.5)]
+SCREENS = [("Xft.dpi 192", dict(dpi=192), 2.0), ("QT_SCALE_FACTOR 1.5", dict(scale_factor=1.5), 1.5),
+           ("Xft.dpi 120", dict(dpi=120), 1.25)]
 
 # Each text of a form: the program, its form's title and outer size, and per
 # text the band of client rows it lies in and the column where its search
@@ -151,9 +153,12 @@ class ScaledScreens(unittest.TestCase):
         for x, y in [(21, 15), (63, 47)]:
             session.xdotool("mousemove", "--window", fitted, x, y)
             lines.expect(f"mouse fitted 0 {x} {y}")
+        # Either side of where the halves meet (between two device pixels:
+        # at 1.25 the 125 rows split 63 and 62).
         _, _, width, height = session.client_geometry(stretched)
         session.activate(stretched)
-        for (x, y), picture in [((width // 2 - 1, height // 2 - 1), (0, 0)), ((width // 2, height // 2), (1, 1)),
+        for (x, y), picture in [(((width - 1) // 2, (height - 1) // 2), (0, 0)),
+                                (((width + 1) // 2, (height + 1) // 2), (1, 1)),
                                 ((width * 3 // 4, height // 4), (1, 0))]:
             session.xdotool("mousemove", "--window", stretched, x, y)
             lines.expect(f"mouse stretched 0 {picture[0]} {picture[1]}")
