@@ -24,7 +24,8 @@ TempDir::TempDir() {
     std::random_device seed;
     std::filesystem::create_directories(TempRoot());
     for (;;) {
-        path_ = TempRoot() / ("t" + std::to_string(seed()));
+        const std::string name = std::to_string(seed());
+        path_ = TempRoot() / ("t" + name);
         if (std::filesystem::create_directory(path_)) break;
     }
 }
