@@ -42,6 +42,12 @@ def shots_dir(session):
     return os.environ.get("VISLIB_E2E_SHOTS") or session.tmp
 
 
+def end(process):
+    if process.poll() is None:
+        process.kill()
+    process.communicate()
+
+
 def ink_extent(image, top, bottom, left):
     """(first, last) column of dark pixels in the rows top..bottom from column left on."""
     grey = image.convert("L")
@@ -55,6 +61,12 @@ class ScaledScreens(unittest.TestCase):
         self.addCleanup(session.close)
         return session
 
+    def start(self, session, path):
+        """The program, ended and its pipes closed when the test ends."""
+        process = session.start(path)
+        self.addCleanup(end, process)
+        return process
+
     def assert_scaled(self, have, design, scale, what):
         """A size in device pixels is the design's times the scale, give or take
         the rounding of the frame's width to whole logical pixels."""
@@ -65,7 +77,7 @@ class ScaledScreens(unittest.TestCase):
         for name, settings, scale in SCREENS:
             with self.subTest(name):
                 session = self.session(settings)
-                session.start(program("blankform"))
+                self.start(session, program("blankform"))
                 form = session.wait_window("Form1")
 
                 def centred_at_design_size():
@@ -95,7 +107,7 @@ class ScaledScreens(unittest.TestCase):
         session = self.session(settings)
         widths = {}
         for name_of_program, title, outer, texts in FORMS:
-            process = session.start(program(name_of_program))
+            process = self.start(session, program(name_of_program))
             form = session.wait_window(title)
             wait_until(lambda: abs(session.outer_geometry(form)[2] - outer[0] * scale) <= 2 * scale, 10,
                        lambda: f"{name_of_program}: outer {session.outer_geometry(form)}")
@@ -105,7 +117,7 @@ class ScaledScreens(unittest.TestCase):
                 extent = ink_extent(shot, int(top * scale), int(bottom * scale), int(left * scale))
                 self.assertIsNotNone(extent, f"no text {text!r} in {name_of_program}, {name}")
                 widths[name_of_program, text] = extent[1] - extent[0] + 1
-            process.kill()  # the next form opens where this one was
+            end(process)  # the next form opens where this one was
             session.wait_no_window(title)
         return widths
 
@@ -113,8 +125,8 @@ class ScaledScreens(unittest.TestCase):
         for name, settings, scale in SCREENS:
             with self.subTest(name):
                 session = self.session(settings)
-                helper = session.start(HELPER)
-                lines = Lines(helper)
+                lines = Lines(session.start(HELPER))
+                self.addCleanup(lines.close)
                 lines.expect("open")
                 fitted, stretched = session.wait_window("fitted"), session.wait_window("stretched")
                 wait_until(lambda: session.client_geometry(stretched)[2:] == (200 * scale, 100 * scale), 10,
