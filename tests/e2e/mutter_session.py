@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from xsession import XSession, _Barriers, _XEvent, wait_until
+from xsession import XSession, _Barriers, _XEvent, wait_until, xlib
 
 START_TIMEOUT = 15
 
@@ -149,17 +149,7 @@ def send_net_close_window(window):
     """The EWMH request a pager sends to close a window: the window manager
     then asks the program to close it, as when the user clicks its close box.
     The display is the environment's (DISPLAY, XAUTHORITY)."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11 = xlib()
     display = x11.XOpenDisplay(None)
     if not display:
         raise RuntimeError(f"cannot open {os.environ.get('DISPLAY')}")
