@@ -3,7 +3,8 @@
 // one child keeps it in a list, the first nodes of a generation to get a
 // second child take one of the pool's direct tables, the rest grow lists.
 // Every node also keeps a bit for each pixel value it has a child for, so a
-// lookup that finds nothing never walks a list. Code 4095 is never given:
+// lookup that finds nothing never looks further; a list's children are found
+// through an index keyed by the parent's code and the pixel value. Code 4095 is never given:
 // after code 4094 the tree is reset and a clear code follows.
 #include "gif/gif_encoder.h"
 
@@ -50,21 +51,43 @@ bool HasChild(const GifStringNode& node, uint8_t pixel) {
     return node.childPixels[pixel >> 6] >> (pixel & 63) & 1;
 }
 
-// A miss is answered by the presence bits alone; a list is walked only for a
-// child known to be in it, so the walk needs no end test.
-uint16_t FindChild(const GifStringNode& node, const GifNodePool& pool, uint8_t pixel) {
+// The list index's entries: the key (the parent's code and the pixel value,
+// plus one so that no key is 0) above the child's node number.
+constexpr int kChildBits = 12;  // node numbers are at most 4093
+constexpr uint32_t kChildMask = (1u << kChildBits) - 1;
+
+uint32_t ListKey(uint16_t parentCode, uint8_t pixel) { return (uint32_t{parentCode} << 8 | pixel) + 1; }
+
+uint32_t ListSlot(uint32_t key) {
+    static_assert(std::has_single_bit(static_cast<unsigned>(kGifListIndexSize)));
+    constexpr int kSlotBits = std::bit_width(static_cast<unsigned>(kGifListIndexSize)) - 1;
+    return key * 0x9E3779B1u >> (32 - kSlotBits);
+}
+
+uint32_t NextSlot(uint32_t slot) { return (slot + 1) & (kGifListIndexSize - 1); }
+
+// Only for a child known to be there, so the probe needs no test for a free entry.
+uint16_t FindListChild(const uint32_t* listIndex, uint16_t parentCode, uint8_t pixel) {
+    const uint32_t key = ListKey(parentCode, pixel);
+    uint32_t slot = ListSlot(key);
+    while (listIndex[slot] >> kChildBits != key) slot = NextSlot(slot);
+    return static_cast<uint16_t>(listIndex[slot] & kChildMask);
+}
+
+void IndexListChild(uint32_t* listIndex, uint16_t parentCode, uint8_t pixel, uint16_t child) {
+    const uint32_t key = ListKey(parentCode, pixel);
+    uint32_t slot = ListSlot(key);
+    while (listIndex[slot]) slot = NextSlot(slot);
+    listIndex[slot] = key << kChildBits | child;
+}
+
+// A miss is answered by the presence bits alone; a list child is found
+// through the list index rather than by walking the list.
+uint16_t FindChild(const GifStringNode& node, const uint32_t* listIndex, uint8_t pixel) {
     if (!HasChild(node, pixel)) return 0;
-    uint16_t child = node.children[pixel];  // direct in table nodes, 0 in the shared empty table
+    const uint16_t child = node.children[pixel];  // direct in table nodes, 0 in the shared empty table
     if (child) return child;
-    // The first steps without a branch: a list hit is a few steps in, and
-    // where the walk ends is as good as random. A found child stays.
-    child = node.firstChild;
-    for (int step = 0; step < 4; ++step) {
-        const uint32_t onward = 0u - (pool.pixel[child] != pixel);  // all ones until found
-        child = static_cast<uint16_t>(child ^ ((child ^ pool.nextSibling[child]) & onward));
-    }
-    while (pool.pixel[child] != pixel) child = pool.nextSibling[child];
-    return child;
+    return FindListChild(listIndex, node.code, pixel);
 }
 
 // The record's fields one by one: a whole-record assignment would build the
@@ -103,6 +126,7 @@ void AddChild(GifStringNode& node, GifNodePool& pool, GifStringPools& pools, int
         return;
     }
     // A leaf's empty list takes its first child the same way.
+    IndexListChild(pools.listIndex, node.code, pixel, child);
     pool.nextSibling[child] = node.firstChild;
     node.firstChild = child;
     node.kind = GifNodeKind::kList;
@@ -170,6 +194,7 @@ uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position) {
 
 void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools) {
     std::memset(pools.tables, 0, sizeof(uint16_t) * kLiteralTableSize * kGifTablePoolSize);
+    std::memset(pools.listIndex, 0, sizeof(uint32_t) * kGifListIndexSize);
     pools.nodesUsed = 0;
     pools.tablesUsed = 1;
     constexpr uint64_t kAll = ~uint64_t{0};
@@ -196,7 +221,7 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     // The resets see these pools; the loop works on a copy whose address is
     // never taken, so that the compiler keeps it in registers across the
     // byte stores of the bit packer, which may alias anything else.
-    GifStringPools resetPools{nodes.get(), tables.get(), encoder.emptyTable, 0, 0};
+    GifStringPools resetPools{nodes.get(), tables.get(), nodes[0].listIndex, encoder.emptyTable, 0, 0};
     GifStringNode& root = encoder.root;
 
     GifResetBitPacker();
@@ -220,7 +245,7 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     GifStringNode* current = pixelCount > 0 ? literalNode(*pixel++) : &root;
     for (; pixel != end; ++pixel) {
         const uint8_t value = *pixel;  // read once: the packer's byte stores could alias it
-        if (uint16_t child = FindChild(*current, pool, value)) {
+        if (uint16_t child = FindChild(*current, pools.listIndex, value)) {
             current = &pool.nodes[child];
             continue;
         }

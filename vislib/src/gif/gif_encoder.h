@@ -17,6 +17,8 @@ struct GifWriteFailure : std::runtime_error {
 
 inline constexpr int kGifNodePoolSize = 4094;   // nodes; one generation uses 4093
 inline constexpr int kGifTablePoolSize = 20;    // child tables per generation, the root's first
+inline constexpr int kGifListIndexSize = 16384;  // entries: a generation's list children fill at most a quarter,
+                                                 // which keeps most probes to one entry
 inline constexpr int kGifBlockBufferSize = 1001;  // bytes: length byte, then waiting bytes
 inline constexpr int kGifPadToByte = -1;        // the code that makes GifPutCode finish a byte
 
@@ -33,19 +35,23 @@ struct GifStringNode {
     GifNodeKind kind;
 };
 
-// The node pool, one allocation; node 0 is never handed out. A list walk
-// reads only the two arrays after the records, 3 bytes a node, which stay in
-// the first-level cache where the 48-byte records would not.
+// The node pool, one allocation; node 0 is never handed out. The arrays
+// after the records, 3 bytes a node, keep what a list's order needs apart
+// from the 48-byte records. The list index finds a list node's child in one
+// or two probes instead of a walk of its siblings; the lists stay the tree's
+// record of the children.
 struct GifNodePool {
     GifStringNode nodes[kGifNodePoolSize];
     uint16_t nextSibling[kGifNodePoolSize];  // within the parent's list, 0 at its end
     uint8_t pixel[kGifNodePoolSize];         // the value that leads to the node from its parent
+    uint32_t listIndex[kGifListIndexSize];   // open addressing; 0 is free
 };
 
 // The per-call pools of one encode, shared out afresh in every generation.
 struct GifStringPools {
     GifNodePool* nodes;
     uint16_t* tables;      // kGifTablePoolSize tables of 256 entries
+    uint32_t* listIndex;   // the node pool's
     uint16_t* emptyTable;  // the thread's shared empty child table
     int nodesUsed;         // nodes 1 .. nodesUsed are in use
     int tablesUsed;        // tables given out in this generation, the root's included
