@@ -10,6 +10,8 @@ CTEST_FLAGS ?= --output-on-failure
 # Warnings fail the build of the suite (check, test); a plain build only shows them.
 WERROR      ?= OFF
 CTEST_JOBS  ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+# The interpreter of the tests and benchmarks: Debian's, where install-deps puts Pillow.
+PYTHON      ?= /usr/bin/python3
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
@@ -21,12 +23,13 @@ deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIB_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIB_BENCH=ON -DVISLIB_WERROR=$(WERROR) \
+	      -DPython3_EXECUTABLE=$(PYTHON)
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISLIB_SANITIZE=ON -DVISLIB_BENCH=OFF \
-	      -DVISLIB_WERROR=$(WERROR)
+	      -DVISLIB_WERROR=$(WERROR) -DPython3_EXECUTABLE=$(PYTHON)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The plain build's suite.
@@ -55,7 +58,7 @@ package: build
 # The packages installed with apt into a fresh Debian root and used there
 # (needs root and the Debian mirror; the root's base is cached, see README).
 test-package: build
-	VISLIB_BUILD=$(abspath $(BUILD)) PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/install/fresh_root_test.py
+	VISLIB_BUILD=$(abspath $(BUILD)) PYTHONDONTWRITEBYTECODE=1 $(PYTHON) tests/install/fresh_root_test.py
 
 bench: build
-	bench/run $(BUILD)
+	PYTHON=$(PYTHON) bench/run $(BUILD)

@@ -156,7 +156,7 @@ void BM_PillowGrey(benchmark::State& state) {
     const cv::Mat& indices = PhotoLike(1);
     const std::string raw = OutputPath("grey.raw"), path = OutputPath("pillow_grey.gif");
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(indices.data), indices.total());
-    const std::string command = "/usr/bin/python3 -c 'import sys, time\nfrom PIL import Image\n"
+    const std::string command = VISLIB_PYTHON " -c 'import sys, time\nfrom PIL import Image\n"
                                 "im = Image.frombytes(\"L\", (" + std::to_string(kWidth) + ", " +
                                 std::to_string(kHeight) + "), open(sys.argv[1], \"rb\").read())\n"
                                 "t = time.perf_counter()\nim.save(sys.argv[2], \"GIF\")\n"

@@ -106,18 +106,18 @@ if(VISLIB_TESTS)
     "VISLIB_LIBDIR=${CMAKE_INSTALL_LIBDIR}"
     "VISLIB_SANITIZE=${sanitize}"
     "PYTHONDONTWRITEBYTECODE=1")
-  add_test(NAME install COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/install_test.py)
+  add_test(NAME install COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/install_test.py)
   set_tests_properties(install PROPERTIES TIMEOUT 120 ENVIRONMENT "${install_test_env}")
   add_test(NAME reference_caller
-           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/reference_caller_test.py)
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/reference_caller_test.py)
   set_tests_properties(reference_caller PROPERTIES TIMEOUT 120 ENVIRONMENT "${install_test_env}")
   add_test(NAME example_show_image
-           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/show_image_test.py)
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/show_image_test.py)
   set_tests_properties(example_show_image PROPERTIES TIMEOUT 60 ENVIRONMENT "${install_test_env}")
   # The package is made from the plain build only: a sanitized one would
   # depend on the sanitizers' run-time libraries.
   if(NOT VISLIB_SANITIZE)
-    add_test(NAME package COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/install/package_test.py)
+    add_test(NAME package COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/package_test.py)
     set_tests_properties(package PROPERTIES TIMEOUT 120 ENVIRONMENT
       "${install_test_env};VISLIB_CPACK=${CMAKE_CPACK_COMMAND}")
   endif()

@@ -1,5 +1,5 @@
 // Fixtures for the image-file tests, made and read by tools independent of
-// the library: Pillow (/usr/bin/python3) and ImageMagick (/usr/bin/convert).
+// the library: Pillow (under VISLIB_PYTHON, the interpreter CMake found) and ImageMagick (/usr/bin/convert).
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -75,9 +75,9 @@ inline void WriteSunRaster(const std::string& path, const cv::Mat& bgr) {
     }
 }
 
-// Runs a Python program under Debian's interpreter, where Pillow is.
+// Runs a Python program under the interpreter that has Pillow.
 inline bool RunPython(const std::string& program) {
-    const std::string command = "/usr/bin/python3 -c '" + program + "'";
+    const std::string command = VISLIB_PYTHON " -c '" + program + "'";
     return std::system(command.c_str()) == 0;
 }
 

@@ -105,7 +105,7 @@ std::string Fill(std::string command, const std::string& key, const std::string&
 TEST(GifAgreement, FilesOfOtherEncodersMatchGiflib) {
     const std::string convert = "/usr/bin/convert -quiet {src} ";
     const std::string pillow =
-        "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+        VISLIB_PYTHON " -c \"import sys; from PIL import Image; "
         "im = Image.open(sys.argv[1]).convert('P', palette=Image.ADAPTIVE, colors=COLORS); "
         "im.save(sys.argv[2], interlace=INTERLACE)\" {src} {gif}";
     const std::vector<Encoder> encoders = {

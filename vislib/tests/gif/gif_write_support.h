@@ -135,7 +135,7 @@ inline GiflibImage DecodeWithGiflib(const std::string& path) {
 // the same for the grey ramp) beside the file as <path>.pillow.
 inline bool DecodeWithPillow(const std::vector<std::string>& paths) {
     std::string command =
-        "/usr/bin/python3 -c 'import sys\nfrom PIL import Image\n"
+        VISLIB_PYTHON " -c 'import sys\nfrom PIL import Image\n"
         "for p in sys.argv[1:]:\n"
         "    im = Image.open(p)\n"
         "    assert im.mode in (\"L\", \"P\"), im.mode\n"
