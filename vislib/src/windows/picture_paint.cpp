@@ -49,6 +49,8 @@ QImage* StraightTarget(QPainter& painter) {
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
+    // Shared pixels would be copied away from the painter by the first write.
+    if (!image->isDetached()) return nullptr;
     const QImage::Format format = image->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
@@ -99,7 +101,7 @@ void PaintPicture(QPainter& painter, const Picture& picture, PictureFit fit, con
     if (!target) return DrawThroughCopy(painter, picture, place);
     // The backing store is written without the painter: the painter's clip
     // is kept by drawing only the exposed pixels of the place.
-    uchar* pixels = const_cast<uchar*>(target->constBits());  // no detach: the pixels the painter paints
+    uchar* pixels = target->bits();  // not shared (StraightTarget): the very pixels the painter paints
     const QRect reachable = target->rect() & place;
     for (const QRect& part : exposed)
         picture.Draw(pixels, target->bytesPerLine(), place, OutwardEdges(toDevice.mapRect(QRectF(part))) & reachable);
