@@ -4,6 +4,8 @@
 // round.
 #pragma once
 
+#include "run_failed.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+            if (!RunFailed(run) && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
                 const double each = run.real_accumulated_time / double(run.iterations);
                 Keep(seconds_, run.run_name.function_name, each);
                 Keep(cpuSeconds_, run.run_name.function_name, run.cpu_accumulated_time / double(run.iterations));

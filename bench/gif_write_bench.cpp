@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "run_failed.h"
 #include "gif/dither_random.h"
 #include "gif/gif_write.h"
 #include "vislib.h"
@@ -202,7 +203,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (RunFailed(run) || run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
             auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end())
