@@ -63,13 +63,27 @@ unsigned StoredTag(const AVOutputFormat* format, AVCodecID codec, int fourcc) {
                                                                                        : 0;
 }
 
+// The pixel formats an encoder takes, ended by AV_PIX_FMT_NONE; null when
+// it takes any. FFmpeg 7.1 replaced the codec's own list by a query.
+const AVPixelFormat* PixelFormatsOf(const AVCodec* codec) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+    const void* formats = nullptr;
+    if (avcodec_get_supported_config(nullptr, codec, AV_CODEC_CONFIG_PIX_FORMAT, 0, &formats, nullptr) < 0)
+        return nullptr;
+    return static_cast<const AVPixelFormat*>(formats);
+#else
+    return codec->pix_fmts;
+#endif
+}
+
 // The frames' format in the encoder: the input's when it takes it, else the
 // first it lists.
 AVPixelFormat EncodedFormat(const AVCodec* codec, AVPixelFormat input) {
-    if (!codec->pix_fmts) return input;
-    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
+    const AVPixelFormat* formats = PixelFormatsOf(codec);
+    if (!formats) return input;
+    for (const AVPixelFormat* format = formats; *format != AV_PIX_FMT_NONE; ++format)
         if (*format == input) return input;
-    return codec->pix_fmts[0];
+    return formats[0];
 }
 
 // The full-range ("J") YUV formats are their plain forms with full range
