@@ -22,8 +22,9 @@ bool ConvertYuyv(const uint8_t* data, size_t bytes, const FrameLayout& layout, c
 bool ConvertJpeg(const uint8_t* data, size_t bytes, const FrameLayout& layout, cv::Mat& bgr) {
     if (bytes == 0) return false;
     const cv::Mat encoded(1, int(bytes), CV_8U, const_cast<uint8_t*>(data));
-    cv::imdecode(encoded, cv::IMREAD_COLOR, &bgr);
-    return !bgr.empty() && bgr.cols == layout.width && bgr.rows == layout.height && bgr.type() == CV_8UC3;
+    // The returned matrix tells a failed decode: OpenCV 4.10 leaves bgr allocated.
+    if (cv::imdecode(encoded, cv::IMREAD_COLOR, &bgr).empty()) return false;
+    return bgr.cols == layout.width && bgr.rows == layout.height && bgr.type() == CV_8UC3;
 }
 
 }  // namespace

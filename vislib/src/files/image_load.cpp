@@ -141,14 +141,17 @@ CvArr* DecodeInMemory(FileBytes& file, ImageReader reader, int flags, ArrayKind 
     const cv::Mat bytes(1, static_cast<int>(file.size()), CV_8UC1,
                         const_cast<unsigned char*>(file.data()));
     DecodeTarget target(kind);
+    bool decoded = false;
     try {
-        cv::imdecode(bytes, flags, &target.mat());
+        // The returned matrix tells a failed decode: OpenCV 4.10 leaves the
+        // target allocated, and partly filled, when a file ends too soon.
+        decoded = !cv::imdecode(bytes, flags, &target.mat()).empty();
     } catch (const cv::Exception&) {
         if (target.AllocationFailed()) throw ResultNotAllocated();
         throw;
     }
     if (target.AllocationFailed()) throw ResultNotAllocated();
-    if (target.mat().empty()) return nullptr;
+    if (!decoded || target.mat().empty()) return nullptr;
     if (CvArr* arr = target.Adopt()) return arr;
     return CopyToNewArray(target.mat(), kind);
 }
