@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -47,10 +48,12 @@ SmallDisk::SmallDisk(std::size_t bytes) {
 }
 
 SmallDisk::~SmallDisk() {
+    RestoreFileSizes();
     if (mounted_) umount2(folder_.path().c_str(), MNT_DETACH);
 }
 
 void SmallDisk::Fill() {
+    if (!mounted_) return LimitFileSizes();
     std::FILE* filler = std::fopen(file(kFillerName).c_str(), "ab");
     if (!filler) return;
     std::setvbuf(filler, nullptr, _IONBF, 0);
@@ -62,7 +65,27 @@ void SmallDisk::Fill() {
     std::fclose(filler);
 }
 
-void SmallDisk::Unfill() { std::filesystem::remove(file(kFillerName)); }
+void SmallDisk::Unfill() {
+    if (!mounted_) return RestoreFileSizes();
+    std::filesystem::remove(file(kFillerName));
+}
+
+void SmallDisk::LimitFileSizes() {
+    if (limited_) return;
+    if (getrlimit(RLIMIT_FSIZE, &savedLimit_) != 0) throw std::runtime_error("getrlimit(RLIMIT_FSIZE) failed");
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = savedLimit_;
+    none.rlim_cur = 0;
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) throw std::runtime_error("setrlimit(RLIMIT_FSIZE) failed");
+    limited_ = true;
+}
+
+void SmallDisk::RestoreFileSizes() {
+    if (!limited_) return;
+    setrlimit(RLIMIT_FSIZE, &savedLimit_);
+    std::signal(SIGXFSZ, savedHandler_);
+    limited_ = false;
+}
 
 std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> entries;

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace vislib::test {
 
 // A fresh folder under the build tree, removed when the object goes.
@@ -26,11 +28,15 @@ private:
     std::filesystem::path path_;
 };
 
-// A tmpfs of a few pages of its own, mounted where the test may mount one (as
-// root; CTest runs the tests that use it in a user and mount namespace of
-// their own, see CMakeLists.txt; a test run elsewhere without it skips),
-// unmounted when the object goes. Fill takes every byte left, so the next
-// write of a new page fails with ENOSPC.
+// A folder where writes can be made to fail as on a full disk. Where the
+// test may mount (as root; CTest runs the tests that use it in a user and
+// mount namespace of their own where one can be made, see CMakeLists.txt) it
+// is a tmpfs of a few pages of its own, unmounted when the object goes, and
+// Fill takes every byte left, so the next write of a new page fails with
+// ENOSPC. Where no mount can be made (a chroot or container that refuses
+// both) it is a plain folder, and Fill sets the process's file-size limit to
+// nothing, so that every write to a file fails with EFBIG (SIGXFSZ ignored)
+// until Unfill.
 class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes);
@@ -38,15 +44,20 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    bool Mounted() const { return mounted_; }
     const std::filesystem::path& path() const { return folder_.path(); }
     std::string file(const std::string& name) const { return folder_.file(name); }
     void Fill();
     void Unfill();
 
 private:
+    void LimitFileSizes();
+    void RestoreFileSizes();
+
     TempDir folder_;
     bool mounted_ = false;
+    bool limited_ = false;
+    struct rlimit savedLimit_ = {};
+    void (*savedHandler_)(int) = nullptr;
 };
 
 // Every entry of a folder by name: its kind, permission bits and content (a

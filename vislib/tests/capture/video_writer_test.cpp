@@ -260,7 +260,6 @@ int WriteNoise(CvVideoWriter* writer, CvSize size, int seed) {
 // left beside it. With room, the same video is written and replaces it.
 TEST(VideoWriter, FullDiskGivesZeroFromTheFrameThatDidNotFitAndKeepsTheFolder) {
     SmallDisk disk(2 << 20);
-    if (!disk.Mounted()) GTEST_SKIP() << "no small tmpfs: run as root or through ctest (a mount namespace of its own)";
     const CvSize size = cvSize(160, 120);
     const std::string path = disk.file("video.avi");
     for (bool existing : {false, true}) {
@@ -296,7 +295,6 @@ TEST(VideoWriter, FullDiskGivesZeroFromTheFrameThatDidNotFitAndKeepsTheFolder) {
 // more than a page): the release leaves no file.
 TEST(VideoWriter, FullDiskAtTheEndLeavesNoFile) {
     SmallDisk disk(2 << 20);
-    if (!disk.Mounted()) GTEST_SKIP() << "no small tmpfs: run as root or through ctest (a mount namespace of its own)";
     const std::string path = disk.file("video.avi");
     CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, kSize, 1);
     ASSERT_NE(writer, nullptr);

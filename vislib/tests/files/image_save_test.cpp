@@ -167,7 +167,6 @@ TEST(ImageSave, FailedWriteRaisesCouldNotSaveNeverSuccess) {
 // file the link points to, which keeps its permission bits.
 TEST(ImageSave, FailedSaveOnAFullDiskKeepsTheFileAndTheFolder) {
     SmallDisk disk(256 * 1024);
-    if (!disk.Mounted()) GTEST_SKIP() << "no small tmpfs: run as root or through ctest (a mount namespace of its own)";
     cv::Mat noise(64, 64, CV_8UC3);
     cv::randu(noise, 0, 256);
     const ImageHolder image = ImageOf(noise);
