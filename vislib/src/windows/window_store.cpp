@@ -1,5 +1,5 @@
-// The window store: QSettings in its native format, user scope, organisation
-// "OpenCV", application "HighGUI" (on Linux the INI file
+// The window store: the settings file of organisation "OpenCV", application
+// "HighGUI" in user scope, in QSettings' native format (on Linux the INI file
 // $XDG_CONFIG_HOME/OpenCV/HighGUI.conf), group "Windows", one group per name.
 //
 // Names are percent-encoded so that any name ("/", "\", "=", spaces, accents)
@@ -18,12 +18,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
-#include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vislib {
 
@@ -44,9 +47,7 @@ struct Range {
 constexpr Range kPlaceRange{-200, 3000};  // Left, Top
 constexpr Range kSizeRange{0, 3000};      // Width, Height
 
-QSettings OpenStore() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "OpenCV", "HighGUI");
-}
+QSettings OpenStore() { return QSettings(WindowStorePath(), QSettings::IniFormat); }
 
 // Percent-encoding never yields a lone "%", so it stands for the empty name
 // (an empty group would put the keys into "Windows" itself).
@@ -62,26 +63,56 @@ int ReadValue(const QSettings& store, const char* key, Range range) {
     return static_cast<int>(value);
 }
 
+// A write sequence number; an entry without a readable one counts as the
+// oldest.
 qlonglong ReadOrder(const QSettings& store, const QString& group) {
     bool isNumber = false;
     const qlonglong order = store.value(group + "/" + kOrderKey).toLongLong(&isNumber);
     return isNumber ? order : std::numeric_limits<qlonglong>::min();
 }
 
-// Makes room for one new entry; returns the next write sequence number.
-qlonglong RemoveOldestWhileFull(QSettings& store, const QString& newGroup) {
-    QStringList groups = store.childGroups();
-    qlonglong lastOrder = 0;
-    for (const QString& group : groups) lastOrder = std::max(lastOrder, ReadOrder(store, group));
-    if (groups.contains(newGroup)) return lastOrder + 1;
-    while (groups.size() >= kMaxStoredWindows) {
-        auto oldest = std::min_element(groups.begin(), groups.end(), [&](const QString& a, const QString& b) {
-            return ReadOrder(store, a) < ReadOrder(store, b);
-        });
-        store.remove(*oldest);
-        groups.erase(oldest);
+struct Entry {
+    qlonglong order;
+    QString group;
+};
+
+// Every entry's order, each read once.
+std::vector<Entry> ReadEntries(const QSettings& store) {
+    std::vector<Entry> entries;
+    for (const QString& group : store.childGroups()) entries.push_back({ReadOrder(store, group), group});
+    return entries;
+}
+
+// The entries are renumbered 1, 2, ... in their order, oldest first, when
+// the next number would not fit: a store whose numbers reached the largest
+// one (written by hand, or damaged) keeps its entries' order.
+qlonglong NextOrder(QSettings& store, std::vector<Entry>& entries) {
+    const auto newest = std::max_element(entries.begin(), entries.end(),
+                                         [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    if (newest == entries.end() || newest->order < 0) return 1;
+    if (newest->order < std::numeric_limits<qlonglong>::max()) return newest->order + 1;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    qlonglong order = 0;
+    for (Entry& entry : entries) store.setValue(entry.group + "/" + kOrderKey, entry.order = ++order);
+    return order + 1;
+}
+
+// Makes room for one new entry and returns its write sequence number. The
+// entries written longest ago go in one pass, however many the store holds
+// (one written by other programs, or grown by hand): each order is read
+// once and the oldest are found by partitioning, not by a search per entry.
+qlonglong MakeRoom(QSettings& store, const QString& newGroup) {
+    std::vector<Entry> entries = ReadEntries(store);
+    const bool isNew = std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.group == newGroup; });
+    const size_t kept = kMaxStoredWindows - 1;
+    if (isNew && entries.size() > kept) {
+        const auto firstKept = entries.end() - kept;
+        std::nth_element(entries.begin(), firstKept, entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.order < b.order; });
+        for (auto entry = entries.begin(); entry != firstKept; ++entry) store.remove(entry->group);
+        entries.erase(entries.begin(), firstKept);
     }
-    return lastOrder + 1;
+    return NextOrder(store, entries);
 }
 
 // Absent, or a regular file (also through a symbolic link).
@@ -98,11 +129,36 @@ bool StoreUsable(const QString& path) {
 
 }  // namespace
 
-// Where QSettings keeps the store, worked out without making one: making
-// one reads the file.
-QString WindowStorePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/OpenCV/HighGUI.conf";
+namespace {
+
+// The user's home folder: HOME, or when it is unset or empty (a service, a
+// cron job, "env -i"), the password database's entry for the user, as
+// glib-based programs take it; Qt alone would take "/".
+QString HomeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty()) return QFile::decodeName(home);
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(bufferSize > 0 ? bufferSize : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir ? QFile::decodeName(found->pw_dir) : QString("/");
 }
+
+// XDG_CONFIG_HOME when it names an absolute folder (a relative one is
+// ignored, as the base directory rules say), else ~/.config.
+QString ConfigFolder() {
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    if (config.startsWith('/')) return QFile::decodeName(config);
+    return HomeFolder() + "/.config";
+}
+
+}  // namespace
+
+// Where QSettings keeps a user's settings of organisation "OpenCV",
+// application "HighGUI", worked out here rather than by QSettings, which
+// fixes it at its first use in the process and without a HOME takes "/".
+QString WindowStorePath() { return ConfigFolder() + "/OpenCV/HighGUI.conf"; }
 
 std::optional<QRect> LoadWindowPlace(const QString& name) {
     if (!StoreUsable(WindowStorePath())) return std::nullopt;
@@ -131,7 +187,7 @@ void WriteEntry(const QString& name, const std::optional<QPoint>& place, const Q
     if (store.status() != QSettings::NoError) return;
     store.beginGroup(kGroup);
     const QString group = EncodeName(name);
-    const qlonglong order = RemoveOldestWhileFull(store, group);
+    const qlonglong order = MakeRoom(store, group);
     store.beginGroup(group);
     if (place) {
         store.setValue("Left", place->x());

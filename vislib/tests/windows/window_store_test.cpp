@@ -11,8 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vislib::test;
 using vislib::LoadWindowPlace;
@@ -51,6 +55,21 @@ QStringList StoredGroups() {
     QSettings file(vislib::WindowStorePath(), QSettings::IniFormat);
     file.beginGroup("Windows");
     return file.childGroups();
+}
+
+// A store written as another program, or a hand, may leave it: entry
+// "w<i>" at order orders[i] (a QVariant, so that damaged orders can be given).
+void WriteStore(const std::vector<QVariant>& orders) {
+    QSettings file(vislib::WindowStorePath(), QSettings::IniFormat);
+    file.beginGroup("Windows");
+    for (size_t i = 0; i < orders.size(); ++i) {
+        file.beginGroup(QString("w%1").arg(i));
+        for (const char* key : {"Left", "Top", "Width", "Height"}) file.setValue(key, 10);
+        file.setValue("Order", orders[i]);
+        file.endGroup();
+    }
+    file.endGroup();
+    file.sync();
 }
 
 }  // namespace
@@ -123,6 +142,79 @@ TEST_F(WindowTest, HundredAndFirstNameRemovesTheOneWrittenLongestAgo) {
     EXPECT_FALSE(LoadWindowPlace("w1"));
     EXPECT_TRUE(LoadWindowPlace("w2"));
     EXPECT_TRUE(LoadWindowPlace("w100"));
+}
+
+// A store far beyond the limit (grown by hand, or by another program) is
+// cut back to the newest entries in one write; entries whose order is not a
+// number count as the oldest.
+TEST_F(WindowTest, ABigStoreKeepsItsNewestEntries) {
+    constexpr int kEntries = 10000;
+    std::vector<QVariant> orders;
+    for (int i = 0; i < kEntries; ++i) orders.push_back(qlonglong(i) * 7919 % kEntries - 5000);  // shuffled, some negative
+    orders[3] = "damaged";
+    orders[4] = QVariant();
+    WriteStore(orders);
+
+    StoreWindowPlace("new", QRect(1, 2, 30, 40));
+    QStringList want{"new"};
+    for (int i = 0; i < kEntries; ++i)
+        if (orders[size_t(i)].toLongLong() >= 5000 - 99) want << QString("w%1").arg(i);
+    QStringList have = StoredGroups();
+    have.sort();
+    want.sort();
+    EXPECT_EQ(have, want);
+    EXPECT_EQ(LoadWindowPlace("new"), std::optional<QRect>(QRect(1, 2, 30, 40)));
+}
+
+// An order at the largest number there is: the entries are numbered afresh,
+// oldest first, and a window stored after it is still the newest.
+TEST_F(WindowTest, AnOrderAtTheLargestNumberKeepsTheNewestWindowLast) {
+    std::vector<QVariant> orders;
+    for (int i = 0; i < 99; ++i) orders.push_back(i);
+    orders.push_back(std::numeric_limits<qlonglong>::max());
+    WriteStore(orders);
+
+    StoreWindowPlace("first after", QRect(0, 0, 10, 10));
+    StoreWindowPlace("second after", QRect(0, 0, 10, 10));
+    EXPECT_EQ(StoredGroups().size(), 100);
+    EXPECT_FALSE(LoadWindowPlace("w0"));
+    EXPECT_FALSE(LoadWindowPlace("w1"));
+    EXPECT_TRUE(LoadWindowPlace("w2"));
+    EXPECT_TRUE(LoadWindowPlace("w99"));
+    EXPECT_TRUE(LoadWindowPlace("first after")) << "the newest but one went first";
+    EXPECT_TRUE(LoadWindowPlace("second after"));
+}
+
+// Where the store goes: XDG_CONFIG_HOME when absolute, else ~/.config, the
+// home folder taken from the password database when HOME is unset or empty.
+TEST_F(WindowTest, StorePathFollowsTheConfigFolderAndTheUsersHome) {
+    const std::string saved = std::getenv("XDG_CONFIG_HOME");
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string own = user->pw_dir;
+    const struct {
+        const char* name;
+        const char* home;    // null: unset
+        const char* config;  // null: unset
+        std::string want;
+    } rows[] = {
+        {"config folder", "/home/someone", "/tmp/config", "/tmp/config"},
+        {"config folder, no home", nullptr, "/tmp/config", "/tmp/config"},
+        {"home", "/home/someone", nullptr, "/home/someone/.config"},
+        {"relative config folder", "/home/someone", "config", "/home/someone/.config"},
+        {"no home", nullptr, nullptr, own + "/.config"},
+        {"empty home", "", "", own + "/.config"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const char* home = std::getenv("HOME");
+        const std::string savedHome = home ? home : "";
+        row.home ? setenv("HOME", row.home, 1) : unsetenv("HOME");
+        row.config ? setenv("XDG_CONFIG_HOME", row.config, 1) : unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(vislib::WindowStorePath().toStdString(), row.want + "/OpenCV/HighGUI.conf");
+        home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    }
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST_F(WindowTest, AnyNameIsAnEntryOfItsOwn) {
