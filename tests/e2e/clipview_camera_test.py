@@ -54,9 +54,10 @@ class ClipViewCamera(unittest.TestCase):
         self.x = XSession()
         self.addCleanup(self.x.close)
 
-    def start(self, nodes="0,1"):
+    def start(self, nodes="0,1", first_frame_late_ms=0):
         self.process = self.x.start(program("clipview"), env={"LD_PRELOAD": PRELOAD, "V4L2_EMU_CONTROL": self.control,
-                                                              "V4L2_EMU_NODES": nodes})
+                                                              "V4L2_EMU_NODES": nodes,
+                                                              "V4L2_EMU_FIRST_FRAME_LATE_MS": str(first_frame_late_ms)})
         self.addCleanup(self.process.stderr.close)
         self.addCleanup(self.process.stdout.close)
         self.form = self.x.wait_window("Ver vídeo...")
@@ -106,6 +107,11 @@ class ClipViewCamera(unittest.TestCase):
             numbers.append(wait_until(lambda: self.number_changed(numbers[-1]), 10,
                                       f"the frame number stays at {numbers[-1]}"))
         self.assertEqual(numbers, sorted(numbers), "frames out of order")
+
+    def test_a_camera_slow_to_send_its_first_frame_plays(self):
+        self.start(first_frame_late_ms=2500)  # a webcam settling its exposure
+        self.play_camera()
+        self.assertTrue(upright(self.picture()))
 
     def test_parar_video_stops_the_camera_and_releases_it(self):
         self.start(nodes="0")  # one camera: playing again needs it released

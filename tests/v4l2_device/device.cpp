@@ -301,7 +301,7 @@ int Device::StreamOn(OpenFile& file, const int* type) {
     if (buffers_.empty()) return EINVAL;
     if (streaming_) return 0;
     streaming_ = true;
-    streamStart_ = MonotonicNow();
+    streamStart_ = MonotonicNow() + firstFrameLateness_;
     framesCaptured_ = 0;
     ArmStreamerTimer();
     return 0;
@@ -346,8 +346,9 @@ int64_t Device::NextFrameTime() const {
 }
 
 void Device::CollectDueFrames() {
-    if (!streaming_) return;
-    const uint64_t due = uint64_t((MonotonicNow() - streamStart_) / FrameInterval());
+    const int64_t now = MonotonicNow();
+    if (!streaming_ || now < streamStart_) return;
+    const uint64_t due = uint64_t((now - streamStart_) / FrameInterval());
     while (framesCaptured_ < due) {
         if (queued_.empty()) {
             framesCaptured_ = due;  // no buffer to hold them: dropped

@@ -61,6 +61,10 @@ public:
     void SetMetadataOnly(bool metadataOnly) { metadataOnly_ = metadataOnly; }
     // Applies to the frames dequeued from now on.
     void SetDamage(Damage damage) { damage_ = damage; }
+    // Each stream's first frame comes this much later than its interval
+    // says, as a webcam's does while it settles its exposure; the frames
+    // after it keep the rate. Applies from the next STREAMON.
+    void SetFirstFrameLateness(int64_t nanoseconds) { firstFrameLateness_ = nanoseconds; }
 
 private:
     enum class BufferState { kDequeued, kQueued, kDone };
@@ -102,6 +106,7 @@ private:
     int number_;
     bool metadataOnly_ = false;
     Damage damage_ = Damage::kNone;
+    int64_t firstFrameLateness_ = 0;  // nanoseconds
     const CameraModel& model_;
     uint32_t fourcc_;
     Size size_;
@@ -117,7 +122,7 @@ private:
     uint32_t bufferBytes_ = 0;   // bytes a buffer holds
     std::deque<uint32_t> queued_, done_;
     bool streaming_ = false;
-    int64_t streamStart_ = 0;     // monotonic nanoseconds
+    int64_t streamStart_ = 0;     // monotonic nanoseconds; frame k is due k intervals after it
     uint64_t framesCaptured_ = 0;  // since STREAMON, dropped ones included
     std::vector<uint8_t> picture_;  // BGR
 };

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,37 @@ TEST_F(EmulatedDevice, OneStreamerAFrameEachIntervalDamagedFramesAndUnplugging) 
     EXPECT_EQ(entry.revents, POLLERR | POLLHUP);
     EXPECT_LT(::open("/dev/video0", O_RDWR), 0);
     for (const auto& [address, length] : maps) munmap(address, length);
+}
+
+// A webcam settling its exposure: the stream's first frame comes late, the
+// frames after it at the rate (the device stamps each frame with its time).
+TEST_F(EmulatedDevice, FirstFrameComesAsLateAsAsked) {
+    setenv("V4L2_EMU_FIRST_FRAME_LATE_MS", "300", 1);
+    Node streamer;
+    unsetenv("V4L2_EMU_FIRST_FRAME_LATE_MS");
+    v4l2_requestbuffers request = Buffers(2);
+    ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_REQBUFS, &request), 0);
+    for (uint32_t index = 0; index < request.count; ++index) {
+        v4l2_buffer buffer = Buffer(index);
+        ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_QBUF, &buffer), 0);
+    }
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_STREAMON, &type), 0);
+    pollfd entry{streamer.fd(), POLLIN, 0};
+    std::vector<double> stamps;  // seconds after STREAMON
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(poll(&entry, 1, 2000), 1);
+        v4l2_buffer buffer = Buffer(0);
+        ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_DQBUF, &buffer), 0);
+        EXPECT_EQ(buffer.sequence, uint32_t(i));
+        stamps.push_back(double(buffer.timestamp.tv_sec - start.tv_sec) +
+                         (double(buffer.timestamp.tv_usec) * 1e3 - double(start.tv_nsec)) / 1e9);
+        ASSERT_EQ(Ioctl(streamer.fd(), VIDIOC_QBUF, &buffer), 0);
+    }
+    EXPECT_GE(stamps[0], 0.300 + 1.0 / 30 - 0.001);
+    EXPECT_NEAR(stamps[1] - stamps[0], 1.0 / 30, 0.001);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 //                     every odd-numbered frame damaged (cut short, marked
 //                     V4L2_BUF_FLAG_ERROR), as a webcam's driver does after a
 //                     lost USB packet; while "broken<N>" exists, every frame.
+//   V4L2_EMU_FIRST_FRAME_LATE_MS  milliseconds by which each stream's first
+//                     frame comes late, as a webcam's while it settles its
+//                     exposure (read when a node is opened; unset: 0).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +30,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -116,6 +120,11 @@ Damage DamageOf(int number) {
     return ControlFileExists("damaged", number) ? Damage::kOddFrames : Damage::kNone;
 }
 
+int64_t FirstFrameLateness() {
+    const char* milliseconds = std::getenv("V4L2_EMU_FIRST_FRAME_LATE_MS");
+    return milliseconds ? std::max(0LL, std::atoll(milliseconds)) * 1000000 : 0;
+}
+
 int Fail(int error) {
     errno = error;
     return -1;
@@ -136,6 +145,7 @@ int OpenNode(int number, int flags) {
     auto& device = state.devices[number];
     if (!device) device = std::make_unique<Device>(number, *ModelForNode(number));
     device->SetMetadataOnly(kind == NodeKind::kMetadata);
+    device->SetFirstFrameLateness(FirstFrameLateness());
     state.files[fd] = std::make_unique<OpenFile>(OpenFile{fd, device.get()});
     gEmulatedFd[fd].store(true, std::memory_order_release);
     return fd;

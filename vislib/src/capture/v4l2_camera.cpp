@@ -25,6 +25,11 @@ const FrameSize kCommonSizes[] = {{160, 120}, {320, 240}, {640, 480}, {800, 600}
 // enough for the slowest rate a webcam offers, short enough not to hang.
 constexpr int kMinFrameWaitMs = 2000;
 constexpr int kFrameWaitIntervals = 5;
+// The first frame of a stream may take far longer: a webcam settles its
+// exposure and white balance before it sends one, 1 to 3 s in daylight and
+// more in a dim room. A camera silent for this long counts as dead, so an
+// open never hangs.
+constexpr int kFirstFrameWaitMs = 10000;
 
 std::string DevicePath(int number) { return "/dev/video" + std::to_string(number); }
 
@@ -78,13 +83,14 @@ public:
     double FramesPerSecond() override;
     std::vector<CameraControl> Controls() override { return ListV4l2Controls(file_); }
     bool SetControl(uint32_t id, int value) override { return SetV4l2Control(file_, id, value); }
-    bool Grab() override { return stream_.Next(frameWaitMs_); }
+    bool Grab() override;
     bool Retrieve(cv::Mat& topDownBgr) override;
 
 private:
     bool ReadFormat();
     bool SetFormat(const StreamFormat& format);
     bool ChooseConvertibleFormat();
+    bool StartStream();
     int FrameWaitMs();
 
     V4l2File file_;
@@ -92,6 +98,7 @@ private:
     StreamFormat format_;
     size_t bytesPerLine_ = 0;
     int frameWaitMs_ = kMinFrameWaitMs;
+    bool streamStarting_ = false;  // no frame has come since the stream started
 };
 
 // A camera answers when it is a capture device in a format this library
@@ -101,7 +108,18 @@ bool V4l2Camera::Open(int number) {
     if (!file_.Open(DevicePath(number)) || !IsCaptureDevice(file_)) return false;
     if (!ReadFormat() || !ChooseConvertibleFormat()) return false;
     frameWaitMs_ = FrameWaitMs();
-    return stream_.Start();
+    return StartStream();
+}
+
+bool V4l2Camera::StartStream() {
+    streamStarting_ = stream_.Start();
+    return streamStarting_;
+}
+
+bool V4l2Camera::Grab() {
+    const bool grabbed = stream_.Next(streamStarting_ ? kFirstFrameWaitMs : frameWaitMs_);
+    if (grabbed) streamStarting_ = false;
+    return grabbed;
 }
 
 bool V4l2Camera::ReadFormat() {
@@ -157,10 +175,10 @@ std::vector<PixelFormat> V4l2Camera::PixelFormats() {
 bool V4l2Camera::ApplyFormat(const StreamFormat& format) {
     const StreamFormat previous = format_;
     stream_.Stop();
-    if (SetFormat(format) && CanConvert(format_.fourcc) && stream_.Start()) return true;
+    if (SetFormat(format) && CanConvert(format_.fourcc) && StartStream()) return true;
     stream_.Stop();
     SetFormat(previous);
-    stream_.Start();
+    StartStream();
     return false;
 }
 

@@ -242,6 +242,24 @@ TEST_F(CameraCapture, DamagedFramesAreSkipped) {
     EXPECT_NE(cvQueryFrame(capture_), nullptr);
 }
 
+// A webcam that settles its exposure before its first frame opens, and that
+// frame is the first handed out; one that never sends a frame is refused
+// (after the first frame's wait, not never).
+TEST_F(CameraCapture, ASlowCameraOpensAndADeadOneIsRefused) {
+    EmulatedCameras::FirstFrameLate(4000);
+    capture_ = cvCreateCameraCapture(0);
+    ASSERT_NE(capture_, nullptr);
+    const v4l2_device::PatternReading first = ReadFrame(cvQueryFrame(capture_));
+    EXPECT_TRUE(first.upright);
+    EXPECT_EQ(first.frameNumber, 0);
+    EXPECT_GT(ReadFrame(cvQueryFrame(capture_)).frameNumber, 0);
+    cvReleaseCapture(&capture_);
+
+    EmulatedCameras::FirstFrameLate(0);
+    cameras_.DamageEveryFrame(1);
+    EXPECT_EQ(cvCreateCameraCapture(1), nullptr);
+}
+
 // The device edge itself: each pixel format converts to an upright BGR frame.
 TEST(V4l2Camera, ConvertsEachFormatAtEachSize) {
     EmulatedCameras cameras;

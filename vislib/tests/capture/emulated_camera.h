@@ -26,6 +26,7 @@ public:
     ~EmulatedCameras() {
         unsetenv("V4L2_EMU_CONTROL");
         unsetenv("V4L2_EMU_NODES");
+        unsetenv("V4L2_EMU_FIRST_FRAME_LATE_MS");
     }
     EmulatedCameras(const EmulatedCameras&) = delete;
     EmulatedCameras& operator=(const EmulatedCameras&) = delete;
@@ -38,6 +39,10 @@ public:
     void Repair(int camera) const {
         std::filesystem::remove(control_.file("damaged" + std::to_string(camera)));
         std::filesystem::remove(control_.file("broken" + std::to_string(camera)));
+    }
+    // Each stream of a camera opened from now on sends its first frame this late.
+    static void FirstFrameLate(int milliseconds) {
+        setenv("V4L2_EMU_FIRST_FRAME_LATE_MS", std::to_string(milliseconds).c_str(), 1);
     }
     // Only these nodes are present ("1", "0,1", "" for none).
     static void Present(const char* nodes) { setenv("V4L2_EMU_NODES", nodes, 1); }
