@@ -126,32 +126,13 @@ int SaveWithWriter(const char* path, const CvArr* arr, const CvMat* mat, ImageWr
     return 1;
 }
 
-// Reverses the rows in place; false when the core refuses the image.
-bool FlipRowsInPlace(IplImage* image) {
-    try {
-        cvFlip(image, nullptr, 0);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    }
-}
-
-// The GIF writer reads image headers only and does not look at origin: a
-// matrix gets an image header over its pixels, and a bottom-up image is
-// turned upright for the call and back after it, whatever the result.
+// The GIF writer reads image headers only: a matrix gets an image header
+// over its pixels. It reads a bottom-up image's rows in their upright order
+// itself, so the caller's image is only read.
 int SaveWithGifWriter(const char* path, const CvArr* arr) {
     IplImage header;
-    auto* image = CV_IS_IMAGE_HDR(arr) ? static_cast<IplImage*>(const_cast<CvArr*>(arr))
-                                       : cvGetImage(arr, &header);
-    const bool bottomUp = image->imageData && image->origin != IPL_ORIGIN_TL;
-    if (bottomUp && !FlipRowsInPlace(image)) {
-        VISLIB_RAISE(kErrBackTrace, "cvSaveImage", kMsgInnerFailed);
-        return 0;
-    }
-    const int result =
-        WriteReplacing(path, [&](const char* writePath) { return SaveGif(writePath, image) == 1; }) ? 1 : 0;
-    if (bottomUp) FlipRowsInPlace(image);
-    return result;
+    const IplImage* image = CV_IS_IMAGE_HDR(arr) ? static_cast<const IplImage*>(arr) : cvGetImage(arr, &header);
+    return WriteReplacing(path, [&](const char* writePath) { return SaveGif(writePath, image) == 1; }) ? 1 : 0;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Writes one image as a GIF89a file: header, logical screen descriptor, a
 // 256-entry global colour table, one image descriptor and its LZW data, then
-// the trailer. No extension blocks, no local colour table, no interlace. The
-// image's origin is not looked at: the caller hands a top-down image.
+// the trailer. No extension blocks, no local colour table, no interlace.
 #include "gif/gif_write.h"
 
 #include <cstdint>
@@ -9,8 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <opencv2/core/base.hpp>
 
 #include "common/file_holder.h"
 #include "common/huge_pages.h"
@@ -72,31 +69,41 @@ void GifWriteImageDescriptor(std::FILE* file, int width, int height) {
     PutBytes(file, bytes, sizeof bytes);
 }
 
+// Row y of the picture, counted from its top: a bottom-up image (origin not
+// 0) holds its top row last. Rows are read in this order rather than the
+// image being turned upright, so the caller's pixels are never written.
+const uint8_t* PictureRow(const IplImage& image, int y) {
+    const int memoryRow = image.origin == IPL_ORIGIN_TL ? y : image.height - 1 - y;
+    return reinterpret_cast<const uint8_t*>(image.imageData) + static_cast<ptrdiff_t>(memoryRow) * image.widthStep;
+}
+
 void CopyGreyRows(const IplImage& image, uint8_t* indices) {
     for (int y = 0; y < image.height; ++y)
-        std::memcpy(indices + static_cast<size_t>(y) * image.width,
-                    image.imageData + static_cast<ptrdiff_t>(y) * image.widthStep, image.width);
+        std::memcpy(indices + static_cast<size_t>(y) * image.width, PictureRow(image, y), image.width);
 }
 
 uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 // Perturbs each sample (red and green by -15..15, blue by -31..31) before it
 // is cut to its bin, so that smooth colours come out as a mix of bins.
-uint8_t QuantisePixel(const CvScalar& bgr, DitherRandomState& random) {
-    const uint8_t red = Clamp(static_cast<int>(bgr.val[2]) + DitherRandom(random) % 31 - 15);
-    const uint8_t green = Clamp(static_cast<int>(bgr.val[1]) + DitherRandom(random) % 31 - 15);
-    const uint8_t blue = Clamp(static_cast<int>(bgr.val[0]) + DitherRandom(random) % 63 - 31);
-    return static_cast<uint8_t>((red & 0xE0) | ((green & 0xE0) >> 3) | (blue >> 6));
+uint8_t QuantisePixel(int blue, int green, int red, DitherRandomState& random) {
+    const uint8_t r = Clamp(red + DitherRandom(random) % 31 - 15);
+    const uint8_t g = Clamp(green + DitherRandom(random) % 31 - 15);
+    const uint8_t b = Clamp(blue + DitherRandom(random) % 63 - 31);
+    return static_cast<uint8_t>((r & 0xE0) | ((g & 0xE0) >> 3) | (b >> 6));
 }
 
+// Blue, green and red are a pixel's first three samples; with two channels
+// red is 0. The whole image is read, as on the grey path: a region or channel
+// of interest is not looked at.
 void QuantiseColorRows(const IplImage& image, uint8_t* indices) {
-    // The pixels are the whole image's, as on the grey path: a region of
-    // interest would make the element accessor refuse pixels outside it.
-    IplImage whole = image;
-    whole.roi = nullptr;
+    const int channels = image.nChannels;
     DitherRandomState& random = ThreadDitherRandom();
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) *indices++ = QuantisePixel(cvGet2D(&whole, y, x), random);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* pixel = PictureRow(image, y);
+        for (int x = 0; x < image.width; ++x, pixel += channels)
+            *indices++ = QuantisePixel(pixel[0], pixel[1], channels > 2 ? pixel[2] : 0, random);
+    }
 }
 
 bool Writable(const IplImage* image) {
@@ -135,8 +142,6 @@ int SaveGif(const char* path, const IplImage* image) {
         AdviseHugePages(indices.get(), pixels);
         GifWriteFile(file.get(), *image, std::move(indices));
     } catch (const GifWriteFailure&) {
-        return 0;
-    } catch (const cv::Exception&) {
         return 0;
     }
     // Bytes the file refused at the last flush or at close count as a failed write.

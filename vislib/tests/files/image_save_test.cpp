@@ -229,7 +229,7 @@ TEST(ImageSave, FifoIsWrittenInPlaceAndANewFileHasTheUsualMode) {
 }
 
 // These hold with any GIF writer, working or not: the name reaches it, and
-// the caller's bottom-up image is turned back whatever it gives.
+// the caller's bottom-up image is left as it was.
 TEST(ImageSave, GifNameReachesTheGifWriter) {
     TempDir folder;
     cv::Mat rowsReversed;
@@ -246,15 +246,26 @@ TEST(ImageSave, GifNameReachesTheGifWriter) {
     cvReleaseMat(&mat);
 }
 
-// A channel of interest makes the core refuse the in-place flip.
-TEST(ImageSave, FailedFlipBeforeTheGifWriterRaisesInnerFunctionFailed) {
+// The GIF writer reads a bottom-up image's rows upright: the file is the one
+// of the same picture top-down, also with a channel of interest (the writer
+// takes every channel). Each save runs in a fresh thread, whose dither
+// generator starts where every thread's does.
+TEST(ImageSave, BottomUpImageGivesTheGifFileOfItsUprightTwin) {
     TempDir folder;
-    ImageHolder bottomUp = ImageOf(GradientBgr(), IPL_ORIGIN_BL);
+    const cv::Mat upright = GradientBgr();
+    cv::Mat rowsReversed;
+    cv::flip(upright, rowsReversed, 0);
+    ImageHolder topDown = ImageOf(upright), bottomUp = ImageOf(rowsReversed, IPL_ORIGIN_BL);
+    const auto saveInFreshThread = [&](const IplImage* image, const char* name) {
+        int result = 0;
+        std::thread([&] { result = cvSaveImage(folder.file(name).c_str(), image); }).join();
+        return result == 1 ? ReadBytes(folder.file(name)) : Bytes{};
+    };
+    const Bytes want = saveInFreshThread(topDown.get(), "top_down.gif");
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(saveInFreshThread(bottomUp.get(), "bottom_up.gif") == want);
     cvSetImageCOI(bottomUp.get(), 1);
-    const std::string path = folder.file("coi.gif");
-    EXPECT_TRUE(RaisesCvError([&] { cvSaveImage(path.c_str(), bottomUp.get()); }, -1, "cvSaveImage",
-                              "Inner function failed."));
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(saveInFreshThread(bottomUp.get(), "coi.gif") == want);
 }
 
 }  // namespace
