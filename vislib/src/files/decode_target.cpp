@@ -5,6 +5,8 @@
 // in `userdata` until Adopt takes it.
 #include "files/decode_target.h"
 
+#include "common/huge_pages.h"
+
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -66,6 +68,10 @@ CvArr* CreateResultArray(ArrayKind kind, int rows, int cols, int type) {
     try {
         arr = CreateHeader(kind, rows, cols, type);
         cvCreateData(arr);
+        // Decoders fill a fresh result once, top to bottom: on huge pages
+        // that costs one fault each 2 MB instead of each 4 KB.
+        const ArrayPixels pixels = PixelsOf(kind, arr);
+        AdviseHugePages(pixels.data, pixels.rowStep * static_cast<size_t>(rows));
     } catch (const cv::Exception& error) {
         if (arr) ReleaseHeader(kind, arr);
         if (error.code == cv::Error::StsNoMem) throw ResultNotAllocated();

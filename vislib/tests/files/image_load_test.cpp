@@ -8,15 +8,37 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <memory>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vislib::test {
 namespace {
+
+// The resident set's high-water mark, in bytes (/proc/self/status VmHWM).
+size_t PeakResident() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// Sets the high-water mark back to the resident set as it is now; that size.
+size_t ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return PeakResident();
+}
 
 // The fixture files, made once by Pillow, ImageMagick and cjpeg from one
 // hand-written PPM of GradientBgr(); the Sun raster is written by hand.
@@ -266,6 +288,69 @@ TEST_F(ImageLoad, NoSignatureGivesNullWithoutError) {
     }
     EXPECT_NO_THROW(EXPECT_EQ(cvLoadImage(File("missing.png").c_str(), 1), nullptr));
     EXPECT_NO_THROW(EXPECT_EQ(cvLoadImage(folder->path().c_str(), 1), nullptr));  // a folder
+}
+
+// A FIFO would block the open until a writer comes; none of these is read.
+TEST_F(ImageLoad, OnlyRegularFilesAreReadOthersGiveNullAtOnce) {
+    const std::string fifo = File("fifo.png");
+    const std::string gifFifo = File("fifo.gif");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(gifFifo.c_str(), 0600), 0);
+    const std::string socketPath = File("socket.jpg");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    for (const std::string& path : {fifo, gifFifo, socketPath, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        auto load = std::async(std::launch::async, [&] {
+            ImageHolder image(cvLoadImage(path.c_str(), 1));
+            MatHolder mat(cvLoadImageM(path.c_str(), 1));
+            return !image && !mat;
+        });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits";
+            do {  // writers come and go until the loads end
+                close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+            } while (load.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+        }
+        EXPECT_TRUE(load.get());
+    }
+    close(listener);
+}
+
+// A file of 1 GB (sparse) whose first bytes are a signature and then bytes
+// no decoder accepts: the decoder refuses the header, and only what it read
+// of the file is in memory, not the whole file.
+TEST_F(ImageLoad, BigFileWithABadHeaderGivesNullWithoutBeingReadWhole) {
+    constexpr off_t kFileBytes = off_t{1} << 30;
+    constexpr size_t kAllowedGrowth = 64u << 20;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> signature;
+    } rows[] = {
+        {"big.jpg", {0xFF, 0xD8, 0xFF}},
+        {"big.bmp", {'B', 'M'}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<unsigned char> header = row.signature;
+        uint32_t state = 12345;
+        while (header.size() < 4096) {
+            state = state * 1103515245u + 12345u;
+            header.push_back(static_cast<unsigned char>(state >> 24));
+        }
+        const std::string path = File(row.name);
+        WriteBytes(path, header);
+        ASSERT_EQ(truncate(path.c_str(), kFileBytes), 0);
+        const size_t before = ResetPeakResident();
+        EXPECT_EQ(ImageHolder(cvLoadImage(path.c_str(), 1)).get(), nullptr);
+        const size_t peak = PeakResident();
+        EXPECT_LT(peak - before, kAllowedGrowth) << "resident memory grew by " << ((peak - before) >> 20) << " MB";
+        std::filesystem::remove(path);
+    }
 }
 
 // Formats OpenCV decodes but this library does not offer.
