@@ -1,5 +1,6 @@
 // Image saving: the writer is chosen by the file name's extension. OpenCV
-// 4.6 encodes into memory and the library writes the bytes itself, checking
+// 4.6 encodes into memory (8-bit JPEG: libjpeg-turbo, jpeg_encode.h, for
+// the same bytes) and the library writes the bytes itself, checking
 // every write, the flush and the close (imwrite can report success after a
 // failed write, onto /dev/full for one). A name no writer takes goes to the
 // GIF writer when it says GIF. Either writes to a temporary file that
@@ -10,6 +11,7 @@
 #include "common/replace_file.h"
 #include "gif/gif_entry.h"
 #include "gif/gif_write.h"
+#include "files/jpeg_encode.h"
 #include "files/jpeg_quality.h"
 #include "vislib.h"
 
@@ -116,10 +118,23 @@ bool WriteFileBytes(const char* path, const std::vector<uchar>& bytes) {
     return std::fclose(file.release()) == 0;
 }
 
+// 8-bit JPEG straight from the caller's rows, in the order the file wants.
+bool EncodeJpegDirect(const CvArr* arr, const CvMat* mat, std::vector<uchar>& bytes) {
+    const cv::Mat pixels = cv::cvarrToMat(mat);
+    bytes.reserve(pixels.total() * pixels.elemSize() + kEncodeHeadroom);
+    return EncodeJpeg(pixels, IsBottomUpImage(arr), JpegQualityForEncode(), bytes);
+}
+
+bool EncodeFor(const CvArr* arr, const CvMat* mat, ImageWriter writer, std::vector<uchar>& bytes) {
+    if (writer == ImageWriter::Jpeg && CV_MAT_DEPTH(mat->type) == CV_8U)
+        return EncodeJpegDirect(arr, mat, bytes);
+    return Encode(EncoderInput(arr, mat, writer), writer, bytes);
+}
+
 int SaveWithWriter(const char* path, const CvArr* arr, const CvMat* mat, ImageWriter writer) {
     std::vector<uchar> bytes;
     const auto write = [&](const char* writePath) { return WriteFileBytes(writePath, bytes); };
-    if (!Encode(EncoderInput(arr, mat, writer), writer, bytes) || !WriteReplacing(path, write)) {
+    if (!EncodeFor(arr, mat, writer, bytes) || !WriteReplacing(path, write)) {
         VISLIB_RAISE(kErrGeneric, "cvSaveImage", kMsgCouldNotSave);
         return 0;
     }
