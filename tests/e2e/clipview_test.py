@@ -251,6 +251,9 @@ class ClipView(ClipViewSession):
         self.x.xdotool("windowmove", "--sync", window, 640, 100)
         wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200), 10,
                    lambda: f"Entrada is {self.x.client_geometry(window)}, want 300 x 200")
+        # The size may come before the move: the place is read once the window
+        # manager has handled both requests.
+        self.x.sync_wm()
         self.x.sync(window)
         placed = self.x.outer_geometry(window)
         before = progress_of(self.frame())

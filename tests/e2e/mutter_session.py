@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from xsession import XSession, _Barriers, _XEvent, wait_until, xlib
+from xsession import XSession, _XConnection, _XEvent, wait_until, xlib
 
 START_TIMEOUT = 15
 
@@ -26,7 +26,7 @@ class MutterSession(XSession):
         self.tmp = tempfile.mkdtemp(prefix="vislib-mutter-")
         self.processes = []
         self.mutter = None
-        self.barriers = None
+        self.xconn = None
         self.saved_authority = os.environ.get("XAUTHORITY")
         try:
             self._start_mutter(width, height)
@@ -58,15 +58,15 @@ class MutterSession(XSession):
         self.wayland_env = dict(base, WAYLAND_DISPLAY=wayland)
         self.env = dict(self.wayland_env, DISPLAY=display, XAUTHORITY=authority)
         self.display = display
-        # The barriers' own connection to XWayland is this process's: it needs the authority.
+        # The session's own connection to XWayland is this process's: it needs the authority.
         os.environ["XAUTHORITY"] = authority
-        self.barriers = _Barriers(display)
-        wait_until(lambda: self.barriers.wm(0.2), START_TIMEOUT, "mutter does not manage X windows")
+        self.xconn = _XConnection(display)
+        wait_until(lambda: self.xconn.wm(0.2), START_TIMEOUT, "mutter does not manage X windows")
         self._settle_keyboard()
 
     def close(self):
-        if self.barriers:
-            self.barriers.close()
+        if self.xconn:
+            self.xconn.close()
         if self.saved_authority is None:
             os.environ.pop("XAUTHORITY", None)
         else:

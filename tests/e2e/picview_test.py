@@ -170,6 +170,9 @@ class PicView(PicViewSession):
         self.x.xdotool("windowmove", "--sync", window, 600, 120)
         wait_until(lambda: self.x.client_geometry(window)[2:] == (300, 200), 10,
                    lambda: f"Imagen is {self.x.client_geometry(window)}, want 300 x 200")
+        # The size may come before the move: the place is read once the window
+        # manager has handled both requests.
+        self.x.sync_wm()
         self.x.sync(window)
         placed = self.x.outer_geometry(window)
         self.x.close_window(window)

@@ -8,7 +8,7 @@ import os
 import subprocess
 import unittest
 
-from xsession import BUILD, Lines, XSession, wait_until
+from xsession import BUILD, Lines, WindowChanged, XSession, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "window_place_helper")
 SHOTS = os.environ.get("VISLIB_E2E_SHOTS")  # a folder to keep the screenshots in, if set
@@ -70,7 +70,10 @@ class WindowPlace(unittest.TestCase):
         """The picture area is size, at the bottom of the client area and as
         wide as it, under the trackbar rows."""
         def sized():
-            area = picture_area(self.x, window)
+            try:
+                area = picture_area(self.x, window)
+            except WindowChanged:  # still being resized
+                return None
             return area if area and area[2:] == size else None
 
         area = wait_until(sized, 5, lambda: f"picture area (left, top, width, height) have "

@@ -3,7 +3,8 @@
 Each test gets its own Xvfb (display number chosen by the server), openbox,
 and a temporary XDG_CONFIG_HOME so the window store is never the user's own.
 Keys and clicks go through XTEST (xdotool without --window), as a person's
-would; screenshots come from ImageMagick's import as Pillow images.
+would; what a test reads (windows, titles, frames, places, pixels) comes over
+the session's own Xlib connection, pixels as Pillow images.
 
 Nothing here sleeps for a fixed time or tries a step again. Every wait is for
 a condition, with a deadline, and fails with a message saying what was
@@ -15,11 +16,9 @@ focus; a dialog's typed name is read back before Enter is pressed, and a name
 that did not arrive whole fails the test (the window system dropped input)."""
 import ctypes
 import ctypes.util
-import io
 import os
 import queue
 import random
-import re
 import select
 import shutil
 import subprocess
@@ -53,6 +52,10 @@ def wait_until(condition, timeout=10, message=None, step=0.05):
         time.sleep(step)
 
 
+class WindowChanged(AssertionError):
+    """A window moved, resized, retitled or went while its pixels were read."""
+
+
 class XSession:
     def __init__(self, width=1280, height=1024, dpi=None, scale_factor=None):
         """dpi: the desktop's text resolution handed to X11 programs (Xft.dpi,
@@ -74,12 +77,12 @@ class XSession:
             subprocess.run(["xrdb", "-nocpp", "-merge", "-"], input=f"Xft.dpi: {dpi}\n", text=True,
                            env=self.env, check=True)
         self.processes = []
-        self.barriers = _Barriers(self.display)
+        self.xconn = _XConnection(self.display)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Openbox takes requests from its event loop only: during its start-up
         # a request may be dropped, so each look asks anew.
-        wait_until(lambda: self.barriers.wm(0.2), 10, "openbox did not start")
+        wait_until(lambda: self.xconn.wm(0.2), 10, "openbox did not start")
         self._settle_keyboard()
 
     def __enter__(self):
@@ -89,7 +92,7 @@ class XSession:
         self.close()
 
     def close(self):
-        self.barriers.close()  # before the server goes: Xlib ends a process whose display is lost
+        self.xconn.close()  # before the server goes: Xlib ends a process whose display is lost
         for process in self.processes + [self.wm]:
             if process.poll() is None:
                 process.kill()
@@ -154,21 +157,17 @@ class XSession:
 
     def find_windows(self, title, pid=None):
         """Viewable windows whose title is exactly `title` (of process pid, if given)."""
-        owner = ["--pid", str(pid)] if pid is not None else []
-        out = self.xdotool("search", "--onlyvisible", *owner, "--name", "^" + re.escape(title) + "$",
-                           check=False)
-        return [int(w) for w in out.split()]
+        return [w for w in self.xconn.viewable_windows() if self.xconn.title(w) == title
+                and (pid is None or self.xconn.pid(w) == pid)]
 
     def windows_of(self, pid):
         """Every viewable window of process pid that has a title."""
-        out = self.xdotool("search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False)
-        return {int(w) for w in out.split()}
+        return {w for w in self.xconn.viewable_windows() if self.xconn.pid(w) == pid and self.xconn.title(w)}
 
     def shown(self, window, title=None):
         """True while the window is viewable, framed by the window manager and,
         if title is given, still titled so: the window a test means to read."""
-        info = self.run("xwininfo", "-id", window, check=False)
-        if "IsViewable" not in info:
+        if not self.xconn.viewable(window):
             return False
         if title is not None and self.title(window) != title:
             return False
@@ -201,28 +200,23 @@ class XSession:
         round delivers its window-system events (keys, clicks, exposures) and
         paints before the next begins."""
         for _ in range(2):
-            if not self.barriers.ping(window, timeout):
+            if not self.xconn.ping(window, timeout):
                 raise AssertionError(f"window {window} did not answer a ping within {timeout} s "
                                      "(gone, or its program no longer dispatches events)")
 
     def sync_wm(self, timeout=10):
         """Returns once the window manager has handled every event it had
         before (a focus change it must know of before it takes Alt+F4)."""
-        if not self.barriers.wm(timeout):
+        if not self.xconn.wm(timeout):
             raise AssertionError(f"the window manager did not answer within {timeout} s")
 
     def title(self, window):
-        out = self.run("xdotool", "getwindowname", window, check=False)
-        return out.rstrip("\n")
+        return self.xconn.title(window)
 
     def frame_extents(self, window):
         """(left, right, top, bottom) of the frame the window manager put
         around the window, None while it has not framed it."""
-        out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
-        if "=" not in out:
-            return None
-        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[1])]
-        return tuple(numbers) if len(numbers) == 4 else None
+        return self.xconn.frame_extents(window)
 
     def focused(self):
         """The window holding the input focus, or None."""
@@ -297,21 +291,18 @@ class XSession:
     # -- pictures -----------------------------------------------------------
 
     def screenshot(self, save_as=None):
-        png = subprocess.run(["/usr/bin/import", "-display", self.display, "-window", "root", "png:-"],
-                             capture_output=True, check=True, timeout=30).stdout
-        image = Image.open(io.BytesIO(png)).convert("RGB")
+        image = self.xconn.screen_image((0, 0) + self.size)
         if save_as:
             image.save(save_as)
         return image
 
     def client_geometry(self, window):
-        """(x, y, width, height) of the client area from xwininfo's absolute
-        position; xdotool's getwindowgeometry counts a reparenting window
-        manager's frame offset twice."""
-        out = self.run("xwininfo", "-id", window)
-        field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
-        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                field("Height"))
+        """(x, y, width, height) of the client area, its place on the screen
+        (a reparenting window manager's frame offset counted once)."""
+        geometry = self.xconn.geometry(window)
+        if geometry is None:
+            raise AssertionError(f"window {window} is gone")
+        return geometry
 
     def outer_geometry(self, window):
         """(x, y, width, height) of the window with the frame around it."""
@@ -330,11 +321,9 @@ class XSession:
         if not self.shown(window, title):
             raise AssertionError(f"window {window} ({title!r}) is not shown")
         geometry = self.client_geometry(window)
-        screen = self.screenshot()
+        image = self.xconn.screen_image(geometry)
         if not self.shown(window, title) or self.client_geometry(window) != geometry:
-            raise AssertionError(f"window {window} ({title!r}) changed while the screen was read")
-        x, y, w, h = geometry
-        image = screen.crop((x, y, x + w, y + h))
+            raise WindowChanged(f"window {window} ({title!r}) changed while the screen was read")
         if save_as:
             image.save(save_as)
         return image
@@ -446,6 +435,25 @@ class _XPropertyEvent(ctypes.Structure):
                 ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class _XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage, up to the ones read here."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
 class _XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("client", _XClientMessage), ("property", _XPropertyEvent),
                 ("pad", ctypes.c_long * 24)]
@@ -474,23 +482,47 @@ def xlib():
     x.XConnectionNumber.argtypes = [ctypes.c_void_p]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XQueryTree.restype = ctypes.c_int
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XGetWindowAttributes.restype = ctypes.c_int
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
+    x.XTranslateCoordinates.restype = ctypes.c_int
+    x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(ctypes.c_ulong)]
+    x.XGetWindowProperty.restype = ctypes.c_int
+    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                     ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x.XGetImage.restype = ctypes.POINTER(_XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
     return x
 
 
-class _Barriers:
-    """Round trips through the display's other clients, over Xlib.
+class _XConnection:
+    """The session's own Xlib connection: round trips through the display's
+    other clients, and what the tests read of windows and the screen.
 
     ping: _NET_WM_PING goes to a window's client, which sends it back to the
     root window, where this connection listens.
     wm: _NET_REQUEST_FRAME_EXTENTS for a window of this connection's own that
     is never mapped; the window manager answers by setting the window's
     _NET_FRAME_EXTENTS, so the answer comes after it has handled every event
-    it had before (a focus change, a new keyboard map)."""
+    it had before (a focus change, a new keyboard map).
+    Reads of a window that is gone give None (or nothing), never an error."""
     _CLIENT_MESSAGE, _PROPERTY_NOTIFY = 33, 28
     _STRUCTURE_NOTIFY = (1 << 17) | (1 << 19)  # StructureNotify, SubstructureNotify
     _SUBSTRUCTURE_REDIRECT = 1 << 20
     _PROPERTY_CHANGE = 1 << 22
     _NEW_VALUE = 0
+    _IS_VIEWABLE = 2
+    _ANY_PROPERTY_TYPE, _ALL_PLANES, _Z_PIXMAP = 0, 0xFFFFFFFFFFFFFFFF, 2
 
     def __init__(self, display):
         self.display_name = display.encode()
@@ -511,7 +543,8 @@ class _Barriers:
         self.root = x.XDefaultRootWindow(self.dpy)
         atom = lambda name: x.XInternAtom(self.dpy, name, 0)
         self.protocols, self.ping_atom = atom(b"WM_PROTOCOLS"), atom(b"_NET_WM_PING")
-        self.request_extents, self.frame_extents = atom(b"_NET_REQUEST_FRAME_EXTENTS"), atom(b"_NET_FRAME_EXTENTS")
+        self.request_extents, self.extents_atom = atom(b"_NET_REQUEST_FRAME_EXTENTS"), atom(b"_NET_FRAME_EXTENTS")
+        self.net_name, self.wm_name, self.pid_atom = atom(b"_NET_WM_NAME"), atom(b"WM_NAME"), atom(b"_NET_WM_PID")
         x.XSelectInput(self.dpy, self.root, self._STRUCTURE_NOTIFY)
         self.probe = x.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
         x.XSelectInput(self.dpy, self.probe, self._PROPERTY_CHANGE)
@@ -555,14 +588,116 @@ class _Barriers:
     def wm(self, timeout):
         if self.x is None:
             self._open()
-        self.x.XDeleteProperty(self.dpy, self.probe, self.frame_extents)
+        self.x.XDeleteProperty(self.dpy, self.probe, self.extents_atom)
         self._send(self.root, self.probe, self.request_extents,
                    self._SUBSTRUCTURE_REDIRECT | self._STRUCTURE_NOTIFY)
         return self._wait(lambda e: e.type == self._PROPERTY_NOTIFY and e.property.window == self.probe
-                          and e.property.atom == self.frame_extents and e.property.state == self._NEW_VALUE,
+                          and e.property.atom == self.extents_atom and e.property.state == self._NEW_VALUE,
                           timeout)
 
     def close(self):
         if self.x is not None:
             self.x.XCloseDisplay(self.dpy)
             self.x = None
+
+    def _connected(self):
+        if self.x is None:
+            self._open()
+        return self.x
+
+    def _property(self, window, atom, length=1024):
+        """(type, format, bytes) of a window's property; None if it has none."""
+        x = self._connected()
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        status = x.XGetWindowProperty(self.dpy, window, atom, 0, length, 0, self._ANY_PROPERTY_TYPE,
+                                      ctypes.byref(actual_type), ctypes.byref(actual_format), ctypes.byref(count),
+                                      ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data.value:
+            return None
+        try:
+            # Xlib hands 32-bit items back as C longs.
+            size = {8: 1, 16: ctypes.sizeof(ctypes.c_short), 32: ctypes.sizeof(ctypes.c_long)}[actual_format.value]
+            return actual_type.value, actual_format.value, ctypes.string_at(data, count.value * size)
+        finally:
+            x.XFree(data)
+
+    def _cardinals(self, window, atom):
+        value = self._property(window, atom)
+        if value is None or value[1] != 32:
+            return None
+        return list((ctypes.c_long * (len(value[2]) // ctypes.sizeof(ctypes.c_long))).from_buffer_copy(value[2]))
+
+    def title(self, window):
+        """The window's title (_NET_WM_NAME, else WM_NAME); "" without one."""
+        self._connected()
+        for atom in (self.net_name, self.wm_name):
+            value = self._property(window, atom)
+            if value is not None and value[1] == 8:
+                return value[2].decode("utf-8", "replace")
+        return ""
+
+    def pid(self, window):
+        numbers = self._cardinals(window, self.pid_atom)
+        return numbers[0] if numbers else None
+
+    def frame_extents(self, window):
+        self._connected()
+        numbers = self._cardinals(window, self.extents_atom)
+        return tuple(numbers) if numbers and len(numbers) == 4 else None
+
+    def _attributes(self, window):
+        attributes = _XWindowAttributes()
+        if not self._connected().XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return None
+        return attributes
+
+    def viewable(self, window):
+        attributes = self._attributes(window)
+        return attributes is not None and attributes.map_state == self._IS_VIEWABLE
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen, None once gone."""
+        attributes = self._attributes(window)
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if attributes is None or not self.x.XTranslateCoordinates(self.dpy, window, self.root, 0, 0, ctypes.byref(x),
+                                                                  ctypes.byref(y), ctypes.byref(child)):
+            return None
+        return x.value, y.value, attributes.width, attributes.height
+
+    def viewable_windows(self):
+        """Every viewable window of the display, the window manager's frames
+        and the windows inside them alike, parents before children."""
+        x = self._connected()
+        found, pending = [], [self.root]
+        while pending:
+            parent = pending.pop()
+            root, up = ctypes.c_ulong(), ctypes.c_ulong()
+            children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if not x.XQueryTree(self.dpy, parent, ctypes.byref(root), ctypes.byref(up), ctypes.byref(children),
+                                ctypes.byref(count)):
+                continue
+            kids = [children[i] for i in range(count.value)]
+            if children:
+                x.XFree(children)
+            for kid in kids:
+                if self.viewable(kid):
+                    found.append(kid)
+                    pending.append(kid)
+        return found
+
+    def screen_image(self, area):
+        """The screen's pixels in area (x, y, width, height) as an RGB image."""
+        x = self._connected()
+        left, top, width, height = area
+        image = x.XGetImage(self.dpy, self.root, left, top, width, height, self._ALL_PLANES, self._Z_PIXMAP)
+        if not image:
+            raise AssertionError(f"the screen's pixels at {area} cannot be read")
+        try:
+            if image.contents.bits_per_pixel != 32:
+                raise AssertionError(f"the screen has {image.contents.bits_per_pixel} bits a pixel, not 32")
+            line = image.contents.bytes_per_line
+            pixels = ctypes.string_at(image.contents.data, line * height)
+            return Image.frombuffer("RGB", (width, height), pixels, "raw", "BGRX", line, 1)
+        finally:
+            x.XDestroyImage(image)
