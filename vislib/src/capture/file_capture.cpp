@@ -8,6 +8,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "capture/capture.h"
+#include "capture/stored_fourcc.h"
 
 namespace vislib {
 namespace {
@@ -27,6 +28,7 @@ private:
     double Position(int propertyId);
 
     cv::VideoCapture video_;
+    int storedFourcc_ = 0;  // the container's tag for the stream, 0 when it has none
     cv::Mat firstFrame_;  // frame 0, decoded at open to prove the stream plays
     BottomUpFrame frame_;
     // The back end has grabbed the next frame already (at open, and after each
@@ -44,6 +46,7 @@ bool FileCapture::Open(const char* filename) {
     if (!filename || !*filename) return false;
     if (!video_.open(filename, cv::CAP_FFMPEG)) return false;
     if (!video_.grab() || !RetrieveInto(firstFrame_)) return false;
+    storedFourcc_ = StoredFourcc(filename);
     frameHeld_ = true;
     return true;
 }
@@ -95,9 +98,10 @@ double FileCapture::Property(int propertyId) {
     case CV_CAP_PROP_FRAME_WIDTH:
     case CV_CAP_PROP_FRAME_HEIGHT:
     case CV_CAP_PROP_FPS:
-    case CV_CAP_PROP_FOURCC:
     case CV_CAP_PROP_FRAME_COUNT:
         return video_.get(propertyId);
+    case CV_CAP_PROP_FOURCC:
+        return storedFourcc_ ? storedFourcc_ : video_.get(propertyId);
     default:
         return 0;
     }
