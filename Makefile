@@ -17,7 +17,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build build-sanitize test check check-sanitize run install package test-package bench
+.PHONY: deps build build-sanitize test check check-sanitize run install package test-package test-debian13 bench
 
 deps:
 	scripts/install-deps
@@ -59,6 +59,11 @@ package: build
 # (needs root and the Debian mirror; the root's base is cached, see README).
 test-package: build
 	VISLIB_BUILD=$(abspath $(BUILD)) PYTHONDONTWRITEBYTECODE=1 $(PYTHON) tests/install/fresh_root_test.py
+
+# `make test` in a fresh Debian 13 root made with debootstrap, on a clone of
+# this checkout (needs root and the Debian mirror; the base root is cached).
+test-debian13:
+	tests/install/debian13_root_test.sh
 
 bench: build
 	PYTHON=$(PYTHON) bench/run $(BUILD)
