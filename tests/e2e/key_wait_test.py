@@ -4,8 +4,8 @@ character 127) leave the key wait running, the keypad's too while Num Lock is
 off; with Num Lock on, a keypad digit ends it."""
 import unittest
 
-from window_close_test import HELPER, TITLE
-from xsession import Lines, XSession
+from window_close_test import TITLE, start_helper
+from xsession import XSession
 
 NO_CHARACTER = ["Delete", "Insert", "Home", "End", "Prior", "Next", "Left", "Up", "F1", "F5", "F12",
                 "Shift_L", "Control_L", "Alt_R", "Super_L", "Menu", "Scroll_Lock", "Pause"]
@@ -20,10 +20,7 @@ class KeyWait(unittest.TestCase):
         self.addCleanup(self.x.close)
 
     def start_helper(self):
-        helper = self.x.start(HELPER)
-        lines = Lines(helper)
-        self.addCleanup(lines.close)
-        lines.expect("open")
+        helper, lines = start_helper(self)
         return helper, lines, self.x.wait_window(TITLE)
 
     def expect_wait_running(self, helper, window, keys):

@@ -13,17 +13,23 @@ SHOTS = os.environ.get("VISLIB_E2E_SHOTS")  # a folder to keep the screenshots i
 BLOCKS = {(0, 0): (0, 0, 255), (1, 0): (0, 255, 0), (0, 1): (255, 0, 0), (1, 1): (255, 255, 255)}
 
 
+def start_helper(test):
+    """The helper started in test's session (test.x), once its window is
+    open: its process and the lines it prints, closed when the test ends."""
+    helper = test.x.start(HELPER)
+    lines = Lines(helper)
+    test.addCleanup(lines.close)
+    lines.expect("open")
+    return helper, lines
+
+
 class WindowClose(unittest.TestCase):
     def setUp(self):
         self.x = XSession()
         self.addCleanup(self.x.close)
 
     def start_helper(self):
-        helper = self.x.start(HELPER)
-        lines = Lines(helper)
-        self.addCleanup(lines.close)
-        lines.expect("open")
-        return helper, lines
+        return start_helper(self)
 
     def wait_frame(self, window, want, what):
         """Waits until the window with its frame is at `want`, (x, y, width, height)."""
