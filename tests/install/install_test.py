@@ -64,7 +64,9 @@ class InstallTree(unittest.TestCase):
         self.assertIn("Library soname: [libvislib.so.1]", dynamic)
 
     def test_header_and_package_files(self):
-        for path in ["include/vislib.h", f"{LIBDIR}/pkgconfig/vislib.pc",
+        for path in ["include/vislib.h", *[f"include/vislib/{name}.h" for name in
+                                           ("opencv_c", "opencv_types", "opencv_functions")],
+                     f"{LIBDIR}/pkgconfig/vislib.pc",
                      f"{LIBDIR}/cmake/vislib/vislibConfig.cmake",
                      f"{LIBDIR}/cmake/vislib/vislibConfigVersion.cmake",
                      f"{LIBDIR}/cmake/vislib/vislibTargets.cmake",
@@ -148,10 +150,11 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
              f"-DCMAKE_EXE_LINKER_FLAGS={flags}"])
         run([CMAKE, "--build", cls.cmake_bin, "-j4"])
 
-    def test_pkgconfig_links_only_the_core_of_opencv(self):
+    def test_pkgconfig_links_the_core_and_image_processing_of_opencv_only(self):
         libs = self.pkg_config("--libs")
         self.assertIn("-lvislib", libs)
-        self.assertEqual([f for f in libs if f.startswith("-lopencv")], ["-lopencv_core"])
+        self.assertEqual([f for f in libs if f.startswith("-lopencv")],
+                         ["-lopencv_core", "-lopencv_imgproc"])
         self.assertIn("-I/usr/include/opencv4", self.pkg_config("--cflags"))
 
     def test_every_example_builds_both_ways(self):

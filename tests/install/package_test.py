@@ -124,6 +124,8 @@ class PackageFiles(unittest.TestCase):
         have = entries("libvislib-dev")
         wanted = {
             "./usr/include/vislib.h": "",
+            **{f"./usr/include/vislib/{name}.h": "" for name in
+               ("opencv_c", "opencv_types", "opencv_functions")},
             f"{LIB}/libvislib.so": "libvislib.so.1",
             f"{LIB}/pkgconfig/vislib.pc": "",
             f"{LIB}/cmake/vislib/vislibConfig.cmake": "",

@@ -1,31 +1,37 @@
 /*
- * vislib: image windows, image files, video capture and video writing in the
- * C interface of the reference image-library release, over OpenCV 4.6.
+ * vislib: image windows, image files, video capture and video writing with
+ * the C interface of OpenCV 1.0, over the installed OpenCV 4.
  *
- * Types shared with the core (IplImage, CvMat, CvArr, CvSize, CvRect) come from
- * the installed core's C header, which needs a C++11 compiler: callers compile
- * as C++. Every function keeps C linkage, so its symbol is the reference one.
+ * Callers compile as C (C99 or later) or as C++. Both see the core's C types
+ * (IplImage, CvMat, CvSize ...) with the installed core's layout: C++ from
+ * OpenCV's own <opencv2/core/core_c.h>, C from vislib/opencv_c.h, which also
+ * declares the C functions the installed core and image-processing libraries
+ * export (cvCreateImage, cvCvtColor, cvSmooth, cvThreshold ...). Link with
+ * `pkg-config --libs vislib`: this library, the core and image processing.
  *
- * Errors are raised through the core's cvError (code, function, message, file,
- * line); the installed core then throws cv::Exception.
+ * Errors are raised through the core's cvError (code, function, message,
+ * file, line); the installed core then throws cv::Exception, which a C++
+ * caller may catch. A C program cannot catch it: it ends the process, after
+ * the core has printed the message.
  *
  * Threads: the image-file functions (cvLoadImage, cvLoadImageM, cvSaveImage,
  * cvConvertImage, cvGetSizeCorrecto, cvSetJpegQuality) may be called from any
- * thread, also at the same time; each thread has its own GIF codec state and
- * its own dither generator, while the JPEG quality is one for the process.
- * Windows, the key wait, trackbars, mouse callbacks, capture and video writing
- * belong to the main thread (the one running the event loop): call them from
- * it only. CvvImage's Load and Save are image-file calls; its Show and
- * DrawToHDC are window calls.
+ * thread, also at the same time; a thread's GIF saves do not depend on what
+ * other threads save, while the JPEG quality is one for the process. Windows,
+ * the key wait, trackbars, mouse callbacks, capture and video writing belong
+ * to the main thread (the one running the event loop): call them from it
+ * only. CvvImage's Load and Save are image-file calls; its Show and DrawToHDC
+ * are window calls.
  */
 #ifndef VISLIB_H
 #define VISLIB_H
 
+#ifdef __cplusplus
 /* The core's C types get their C++ constructors (CvSize(w, h), CvPoint(x, y),
-   CvScalar(b, g, r, a), CvScalar from cv::Scalar), which programs of the
-   reference release written in C++ use. The core's header reads this macro
-   when it is first included: a caller who includes the core's C header before
-   this one must define CV__ENABLE_C_API_CTORS first too. */
+   CvScalar(b, g, r, a), CvScalar from cv::Scalar), which C++ programs of
+   OpenCV 1.0 use. The core's header reads this macro when it is first
+   included: a caller who includes the core's C header before this one must
+   define CV__ENABLE_C_API_CTORS first too. */
 #if defined(OPENCV_CORE_TYPES_H) && !defined(CV__ENABLE_C_API_CTORS)
 #define VISLIB_CORE_TYPES_WITHOUT_CTORS /* the core came first, without them */
 #endif
@@ -33,6 +39,9 @@
 #define CV__ENABLE_C_API_CTORS
 #endif
 #include <opencv2/core/core_c.h>
+#else
+#include "vislib/opencv_c.h"
+#endif
 
 /* ---- Constants ------------------------------------------------------------ */
 
@@ -47,8 +56,19 @@
 #define CV_CVTIMG_FLIP     1 /* write the rows in reverse order */
 #define CV_CVTIMG_SWAP_RB  2 /* exchange channels 0 and 2 */
 
-/* Window flag: 1 the window takes the picture's size; 0 user-sized, picture stretched. */
-#define CV_WINDOW_AUTOSIZE  1
+/* Flags of cvNamedWindow. AUTOSIZE: the window takes the picture's size.
+   Without it the user sizes the window and the picture is stretched to it,
+   its aspect ratio not kept; the names later OpenCV releases give that
+   window (NORMAL, KEEPRATIO, FREERATIO) are accepted and all mean it. */
+#define CV_WINDOW_AUTOSIZE   0x1
+#define CV_WINDOW_NORMAL     0x0
+#define CV_WINDOW_KEEPRATIO  0x0
+#define CV_WINDOW_FREERATIO  0x100
+
+/* Parameters of cvSaveImage's list (OpenCV's image-writing parameter values). */
+#define CV_IMWRITE_JPEG_QUALITY     1  /* 0..100, for this save only */
+#define CV_IMWRITE_PNG_COMPRESSION 16  /* zlib level 0..9 */
+#define CV_IMWRITE_PXM_BINARY      32  /* ignored: PxM files are always binary */
 
 /* Mouse events. */
 #define CV_EVENT_MOUSEMOVE      0
@@ -94,8 +114,10 @@
 #define CV_CAP_PROP_HUE           13
 #define CV_CAP_PROP_GAIN          14
 #define CV_CAP_PROP_CONVERT_RGB   15
-/* This library's camera dialogs, opened by cvSetCaptureProperty on a camera. */
-#define CV_CAP_PROP_DIALOG_FORMAT       8
+/* This library's camera dialogs, opened by cvSetCaptureProperty on a camera.
+   The format dialog is what setting CV_CAP_PROP_FORMAT does on a camera: one
+   value, named for either use. */
+#define CV_CAP_PROP_DIALOG_FORMAT       CV_CAP_PROP_FORMAT
 #define CV_CAP_PROP_DIALOG_SOURCE      16
 #define CV_CAP_PROP_DIALOG_COMPRESSION 17
 #define CV_CAP_PROP_DIALOG_DISPLAY     18
@@ -114,12 +136,6 @@ typedef struct CvVideoWriter CvVideoWriter; /* opaque; made by cvCreateVideoWrit
 
 typedef void (*CvTrackbarCallback)(int pos);
 typedef void (*CvMouseCallback)(int event, int x, int y, int flags, void* param);
-
-/* A paint target of this library: a painter on a widget or image (see
-   struct CvPaintTarget below for C++ callers). */
-typedef struct CvPaintTarget* HDC;
-/* A plain rectangle: left, top inclusive; right, bottom exclusive. */
-typedef struct RECT { int left, top, right, bottom; } RECT;
 
 /* Hook on the events of every image window's picture area. window_handle is
    what cvGetWindowHandle gives, event_type the toolkit's event type, event the
@@ -149,26 +165,31 @@ CVAPI(IplImage*) cvLoadImage(const char* filename, int iscolor CV_DEFAULT(CV_LOA
 CVAPI(CvMat*) cvLoadImageM(const char* filename, int iscolor CV_DEFAULT(CV_LOAD_IMAGE_COLOR));
 /* Saves an 8-bit image or matrix of 1, 3 or 4 channels, the writer chosen by
    the extension (bmp dib jpeg jpg jpe png pbm pgm ppm sr ras tiff tif, any
-   case; then gif). Returns 1 when the whole file was written, else 0. Raises
-   -27 "null filename", -15 for other channel counts, -2 "could not save the
-   image" when writing fails, -2 "could not find a filter for the specified
-   extension". A bottom-up image (origin 1) is stored upright. A GIF file holds
-   one image with a 256-entry table: a grey ramp for one channel; otherwise
-   3-3-2 bits of red, green, blue after a dither of three draws per pixel from
-   the library's own generator (a 64-bit linear congruential generator,
-   multiplier 6364136223846793005, increment 1442695040888963407, its top 31
-   bits per draw), one per thread, which starts from the same state in every
-   thread and is never seeded: a fresh thread's saves give the same files every
-   run, whatever other threads save, while two saves of one image in a thread
-   may differ. GIF saving gives 0 for depths other than
-   8-bit unsigned and for sides above 65535.
-   A file that is there stays as it was until the new one is complete: the
-   bytes go to a temporary file in the same folder (through a symbolic link:
-   the folder of the file it points to), which then replaces the file, with
-   the file's permission bits; a save that fails leaves the folder as it was.
-   A target that is not a regular file (a FIFO, /dev/stdout) is written in
-   place, and so is a file in a folder that takes no new file. */
-CVAPI(int) cvSaveImage(const char* filename, const CvArr* image);
+   case; then gif). A bottom-up image (origin 1) is stored upright. params is
+   null or a list of (parameter, value) pairs ended by 0: CV_IMWRITE_JPEG_QUALITY
+   sets the quality of this save in place of cvSetJpegQuality's,
+   CV_IMWRITE_PNG_COMPRESSION the zlib level of a PNG file; other parameters
+   are ignored. C callers may leave params out, as C++ callers do.
+   Returns 1 when the whole file was written, else 0. Raises -27 "null
+   filename", -15 for other channel counts, -2 "could not save the image"
+   when writing fails, -2 "could not find a filter for the specified
+   extension". A GIF file holds one image with a 256-entry colour table: a
+   grey ramp for one channel, otherwise 3-3-2 bits of red, green and blue
+   after a random dither (so two saves of one image may differ); GIF saving
+   gives 0 for depths other than 8-bit unsigned and for sides above 65535.
+   A file that is there stays as it was until the new one is complete, so a
+   save that fails leaves it; a FIFO or device (/dev/stdout) is written in
+   place. */
+CVAPI(int) cvSaveImage(const char* filename, const CvArr* image,
+                       const int* params CV_DEFAULT(0));
+#ifndef __cplusplus
+/* cvSaveImage(filename, image) or cvSaveImage(filename, image, params). */
+#define VISLIB_PICK_THIRD_(a, b, c, chosen, ...) chosen
+#define VISLIB_SAVE_IMAGE_2_(filename, image) cvSaveImage((filename), (image), 0)
+#define VISLIB_SAVE_IMAGE_3_(filename, image, params) cvSaveImage((filename), (image), (params))
+#define cvSaveImage(...) \
+    VISLIB_PICK_THIRD_(__VA_ARGS__, VISLIB_SAVE_IMAGE_3_, VISLIB_SAVE_IMAGE_2_, unused)(__VA_ARGS__)
+#endif
 /* Converts an 8-bit image of 1, 3 or 4 channels into an 8-bit image of 1 or 3
    channels of the same size (flags CV_CVTIMG_FLIP, CV_CVTIMG_SWAP_RB, the swap
    applied to the source's channels); src and dst may be the same. Raises -5
@@ -196,7 +217,7 @@ CVAPI(void) cvConvertImage(const CvArr* src, CvArr* dst, int flags CV_DEFAULT(0)
 CVAPI(int) cvInitSystem(int argc, char** argv);
 /* Starts no thread on this platform; returns 0. */
 CVAPI(int) cvStartWindowThread(void);
-/* Makes the window "name" (flags: CV_WINDOW_AUTOSIZE or 0) if it does not
+/* Makes the window "name" (flags: CV_WINDOW_AUTOSIZE, or 0) if it does not
    exist. Returns 1 when the window exists afterwards, 0 on failure. A null
    name raises -27. Place and size come from the window store. */
 CVAPI(int) cvNamedWindow(const char* name, int flags CV_DEFAULT(CV_WINDOW_AUTOSIZE));
@@ -296,17 +317,17 @@ CVAPI(CvSize) cvGetSizeCorrecto(const CvArr* arr);
 /* Sets the quality of later JPEG saves (default 95); libjpeg limits it to 1..100. */
 CVAPI(void) cvSetJpegQuality(int quality);
 
-/* ---- Short-hands of the reference headers ------------------------------------ */
+/* ---- Short-hands of OpenCV 1.0's headers ------------------------------------- */
 
-/* Names the reference release's headers gave callers; macros, so nothing more
-   is exported. */
+/* Names OpenCV 1.0's headers gave callers; macros, so nothing more is
+   exported. */
 #define cvCaptureFromFile  cvCreateFileCapture
 #define cvCaptureFromAVI   cvCaptureFromFile
 #define cvCaptureFromCAM   cvCreateCameraCapture
 #define cvCreateAVIWriter  cvCreateVideoWriter
 #define cvWriteToAVI       cvWriteFrame
-/* The reference kept a list of folders to search; files here are found by
-   the name given. */
+/* OpenCV 1.0 kept a list of folders to search; files here are found by the
+   name given. */
 #define cvAddSearchPath(path)  ((void)(path))
 
 #define cvvInitSystem      cvInitSystem
@@ -325,15 +346,15 @@ CVAPI(void) cvSetJpegQuality(int quality);
 #define set_preprocess_func   cvSetPreprocessFuncWin32
 #define set_postprocess_func  cvSetPostprocessFuncWin32
 
-/* Two short-hands of the reference core that the installed one's C header
-   lacks. CV_RGB is spelt exactly as the installed <opencv2/imgproc.hpp>
-   spells it, so either header may come first; the cv::Scalar it makes
-   becomes a CvScalar (blue, green, red, 0) where one is expected, through
-   the constructors enabled above. When the core's C header came first
-   without them, CV_RGB makes the CvScalar itself (and <opencv2/imgproc.hpp>
-   included after this header then redefines it). */
+/* Two short-hands of OpenCV 1.0's core that the installed one's C header
+   lacks. CV_RGB gives the colour as a scalar of blue, green, red, 0. In C++
+   it is spelt exactly as the installed <opencv2/imgproc.hpp> spells it, so
+   either header may come first; the cv::Scalar it makes becomes a CvScalar
+   where one is expected, through the constructors enabled above. When the
+   core's C header came first without them, CV_RGB makes the CvScalar itself
+   (and <opencv2/imgproc.hpp> included after this header then redefines it). */
 #ifndef CV_RGB
-#ifdef VISLIB_CORE_TYPES_WITHOUT_CTORS
+#if !defined(__cplusplus) || defined(VISLIB_CORE_TYPES_WITHOUT_CTORS)
 #define CV_RGB(r, g, b)  cvScalar((b), (g), (r), 0)
 #else
 #define CV_RGB(r, g, b)  cv::Scalar((b), (g), (r), 0)
@@ -347,6 +368,13 @@ CVAPI(void) cvSetJpegQuality(int quality);
 }
 
 class QPainter;
+/* The paint target and the rectangle CvvImage's painting members take. Their
+   names are those of the Windows types these members took in OpenCV 1.0, and
+   are part of the members' exported symbols; C++ callers only see them. */
+typedef struct CvPaintTarget* HDC;
+/* A plain rectangle: left, top inclusive; right, bottom exclusive. */
+typedef struct RECT { int left, top, right, bottom; } RECT;
+
 /* What HDC points to: a painter the caller has begun on a widget or image and
    keeps for the call, e.g. in a paint event
        QPainter painter(widget); CvPaintTarget target{&painter};

@@ -12,7 +12,7 @@
 #include "gif/gif_entry.h"
 #include "gif/gif_write.h"
 #include "files/jpeg_encode.h"
-#include "files/jpeg_quality.h"
+#include "files/save_params.h"
 #include "vislib.h"
 
 #include <opencv2/core.hpp>
@@ -96,9 +96,12 @@ cv::Mat EncoderInput(const CvArr* arr, const CvMat* mat, ImageWriter writer) {
 constexpr size_t kEncodeHeadroom = 64 * 1024;  // bytes: headers, tables, incompressible data
 
 // The encoded file, or false when OpenCV's encoder failed.
-bool Encode(const cv::Mat& pixels, ImageWriter writer, std::vector<uchar>& bytes) {
+bool Encode(const cv::Mat& pixels, ImageWriter writer, const SaveParams& saveParams,
+            std::vector<uchar>& bytes) {
     std::vector<int> params;
-    if (writer == ImageWriter::Jpeg) params = {cv::IMWRITE_JPEG_QUALITY, JpegQualityForEncode()};
+    if (writer == ImageWriter::Jpeg) params = {cv::IMWRITE_JPEG_QUALITY, saveParams.jpegQuality};
+    if (writer == ImageWriter::Png && saveParams.pngCompression >= 0)
+        params = {cv::IMWRITE_PNG_COMPRESSION, saveParams.pngCompression};
     // The encoders append in small pieces; room for the raw pixels up front
     // spares the regrowth copies. Pages are touched only as bytes arrive.
     bytes.reserve(pixels.total() * pixels.elemSize() + kEncodeHeadroom);
@@ -119,22 +122,24 @@ bool WriteFileBytes(const char* path, const std::vector<uchar>& bytes) {
 }
 
 // 8-bit JPEG straight from the caller's rows, in the order the file wants.
-bool EncodeJpegDirect(const CvArr* arr, const CvMat* mat, std::vector<uchar>& bytes) {
+bool EncodeJpegDirect(const CvArr* arr, const CvMat* mat, int quality, std::vector<uchar>& bytes) {
     const cv::Mat pixels = cv::cvarrToMat(mat);
     bytes.reserve(pixels.total() * pixels.elemSize() + kEncodeHeadroom);
-    return EncodeJpeg(pixels, IsBottomUpImage(arr), JpegQualityForEncode(), bytes);
+    return EncodeJpeg(pixels, IsBottomUpImage(arr), quality, bytes);
 }
 
-bool EncodeFor(const CvArr* arr, const CvMat* mat, ImageWriter writer, std::vector<uchar>& bytes) {
+bool EncodeFor(const CvArr* arr, const CvMat* mat, ImageWriter writer, const SaveParams& params,
+               std::vector<uchar>& bytes) {
     if (writer == ImageWriter::Jpeg && CV_MAT_DEPTH(mat->type) == CV_8U)
-        return EncodeJpegDirect(arr, mat, bytes);
-    return Encode(EncoderInput(arr, mat, writer), writer, bytes);
+        return EncodeJpegDirect(arr, mat, params.jpegQuality, bytes);
+    return Encode(EncoderInput(arr, mat, writer), writer, params, bytes);
 }
 
-int SaveWithWriter(const char* path, const CvArr* arr, const CvMat* mat, ImageWriter writer) {
+int SaveWithWriter(const char* path, const CvArr* arr, const CvMat* mat, ImageWriter writer,
+                   const SaveParams& params) {
     std::vector<uchar> bytes;
     const auto write = [&](const char* writePath) { return WriteFileBytes(writePath, bytes); };
-    if (!EncodeFor(arr, mat, writer, bytes) || !WriteReplacing(path, write)) {
+    if (!EncodeFor(arr, mat, writer, params, bytes) || !WriteReplacing(path, write)) {
         VISLIB_RAISE(kErrGeneric, "cvSaveImage", kMsgCouldNotSave);
         return 0;
     }
@@ -154,7 +159,7 @@ int SaveWithGifWriter(const char* path, const CvArr* arr) {
 
 }  // namespace vislib
 
-extern "C" int cvSaveImage(const char* filename, const CvArr* image) {
+extern "C" int cvSaveImage(const char* filename, const CvArr* image, const int* params) {
     using namespace vislib;
     if (!filename || !*filename) {
         VISLIB_RAISE(kErrNullPointer, "cvSaveImage", kMsgNullFilename);
@@ -169,7 +174,7 @@ extern "C" int cvSaveImage(const char* filename, const CvArr* image) {
         return 0;
     }
     if (const ImageWriter* writer = WriterForName(filename))
-        return SaveWithWriter(filename, image, mat, *writer);
+        return SaveWithWriter(filename, image, mat, *writer, ReadSaveParams(params));
     if (HasGifName(filename)) return SaveWithGifWriter(filename, image);
     VISLIB_RAISE(kErrGeneric, "cvSaveImage", kMsgNoFilter);
     return 0;

@@ -65,6 +65,36 @@ TEST(ImageSave, EveryExtensionReadsBackWithAnIndependentDecoder) {
     }
 }
 
+// The compression level of a PNG save's parameter list reaches zlib: the
+// level class in the zlib header of the first IDAT chunk (0 for levels 0
+// and 1, 2 for 6, 3 for 7 to 9), and stored blocks at level 0. The file
+// reads back as it was saved.
+TEST(ImageSave, PngCompressionOfTheParameterListReachesZlib) {
+    TempDir folder;
+    const cv::Mat colour = GradientBgr(64, 48);
+    ImageHolder image = ImageOf(colour);
+    const struct {
+        int level;
+        int levelClass;
+    } rows[] = {{0, 0}, {6, 2}, {9, 3}};
+    std::vector<std::string> paths;
+    for (const auto& row : rows) {
+        SCOPED_TRACE("level " + std::to_string(row.level));
+        paths.push_back(folder.file("level" + std::to_string(row.level) + ".png"));
+        const int params[] = {CV_IMWRITE_PNG_COMPRESSION, row.level, 0};
+        ASSERT_EQ(cvSaveImage(paths.back().c_str(), image.get(), params), 1);
+        const std::vector<unsigned char> png = ReadBytes(paths.back());
+        const auto idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4);
+        ASSERT_LT(idat + 5, png.end());
+        EXPECT_EQ(idat[5] >> 6, row.levelClass) << "zlib header " << int{idat[4]} << " " << int{idat[5]};
+        if (row.level == 0) {
+            EXPECT_GT(png.size(), colour.total() * colour.elemSize());
+        }
+    }
+    const std::vector<cv::Mat> back = PillowReadAll(paths);
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(MaxDifference(back[i], colour), 0) << paths[i];
+}
+
 // Four channels keep their alpha where the format can hold it; the PxM
 // writer drops the fourth channel, as its format cannot.
 TEST(ImageSave, FourChannelsWhereTheFormatHoldsThem) {

@@ -1,6 +1,7 @@
 // The JPEG quality of saves: the quantisation tables written are libjpeg's
 // baseline tables at the quality set, limited to 1..100, as cjpeg makes them.
-// The default is checked first, before this process sets any quality.
+// The default is checked first, before this process sets any quality. A
+// save's own parameter list sets the quality of that save.
 #include "image_fixtures.h"
 #include "test_support.h"
 #include "vislib.h"
@@ -36,9 +37,9 @@ protected:
     }
     void TearDown() override { cvReleaseImage(&image); }
 
-    std::vector<std::vector<unsigned char>> SavedTables() {
+    std::vector<std::vector<unsigned char>> SavedTables(const int* params = nullptr) {
         const std::string path = folder.file("saved.jpg");
-        EXPECT_EQ(cvSaveImage(path.c_str(), image), 1);
+        EXPECT_EQ(cvSaveImage(path.c_str(), image, params), 1);
         return QuantisationTables(ReadBytes(path));
     }
     std::vector<std::vector<unsigned char>> CjpegTables(int quality) {
@@ -72,6 +73,29 @@ TEST_F(JpegQuality, SetQualityIsLimitedAsLibjpegDoes) {
         EXPECT_EQ(tables, CjpegTables(row.libjpeg));
     }
     EXPECT_NE(CjpegTables(1), CjpegTables(100));  // the rows tell qualities apart
+    cvSetJpegQuality(95);
+}
+
+// A quality in the save's own parameter list is used for that save only;
+// other parameters in the list are passed over.
+TEST_F(JpegQuality, ParameterListSetsTheQualityOfThatSaveOnly) {
+    cvSetJpegQuality(80);
+    const struct {
+        const char* name;
+        std::vector<int> params;
+        int libjpeg;
+    } rows[] = {
+        {"quality 30", {CV_IMWRITE_JPEG_QUALITY, 30, 0}, 30},
+        {"after other parameters", {CV_IMWRITE_PXM_BINARY, 0, CV_IMWRITE_PNG_COMPRESSION, 9,
+                                    CV_IMWRITE_JPEG_QUALITY, 60, 0}, 60},
+        {"limited as libjpeg does", {CV_IMWRITE_JPEG_QUALITY, 0, 0}, 1},
+        {"empty list", {0}, 80},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SavedTables(row.params.data()), CjpegTables(row.libjpeg));
+        EXPECT_EQ(SavedTables(), CjpegTables(80));
+    }
     cvSetJpegQuality(95);
 }
 
