@@ -26,18 +26,32 @@ void ExpectPixel(const QImage& picture, int x, int y, QRgb want) {
 
 }  // namespace
 
+// Every flag set without CV_WINDOW_AUTOSIZE, the names of later releases
+// included, makes the user-sized window whose picture is stretched.
 TEST_F(WindowTest, StretchesPictureToAreaWithHardEdges) {
-    ASSERT_EQ(cvNamedWindow("stretched", 0), 1);
-    cvResizeWindow("stretched", 200, 100);
+    const struct {
+        const char* name;
+        int flags;
+    } rows[] = {
+        {"flag 0", 0},
+        {"CV_WINDOW_NORMAL", CV_WINDOW_NORMAL},
+        {"CV_WINDOW_KEEPRATIO", CV_WINDOW_NORMAL | CV_WINDOW_KEEPRATIO},
+        {"CV_WINDOW_FREERATIO", CV_WINDOW_NORMAL | CV_WINDOW_FREERATIO},
+    };
     const cv::Vec3b quarters[2][2] = {{kBlue, kGreen}, {kRed, kWhite}};
     ImageHolder two(MakeImage(2, 2, 3, [&](int x, int y) { return quarters[y][x]; }));
-    cvShowImage("stretched", two.get());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(cvNamedWindow(row.name, row.flags), 1);
+        cvResizeWindow(row.name, 200, 100);
+        cvShowImage(row.name, two.get());
 
-    const QImage picture = GrabPicture("stretched");
-    ASSERT_EQ(picture.size(), QSize(200, 100));
-    // Each block fills its quarter up to the edge pixel, with no blend between.
-    for (int y : {0, 49, 50, 99})
-        for (int x : {0, 99, 100, 199}) ExpectPixel(picture, x, y, Rgb(quarters[y / 50][x / 100]));
+        const QImage picture = GrabPicture(row.name);
+        ASSERT_EQ(picture.size(), QSize(200, 100));
+        // Each block fills its quarter up to the edge pixel, with no blend between.
+        for (int y : {0, 49, 50, 99})
+            for (int x : {0, 99, 100, 199}) ExpectPixel(picture, x, y, Rgb(quarters[y / 50][x / 100]));
+    }
 }
 
 // The repaint writes the window's backing store itself: the pixels there are
