@@ -26,7 +26,7 @@
 
 #define CV_INLINE static inline
 #define CV_EXTERN_C
-#define CV_EXPORTS __attribute__((visibility("default")))
+#define CV_EXPORTS
 #define CV_CDECL
 #define CV_STDCALL
 #define CV_DEFAULT(val)

@@ -1,0 +1,272 @@
+#!/usr/bin/python3
+"""The C view of OpenCV's core and image processing (vislib/opencv_*.h) held
+against the installed OpenCV, as a C program and a C++ program see them.
+
+- vislib.h compiles as C with each C compiler and standard, warning-free
+  under -pedantic -Wall -Wextra.
+- Signatures: the kit's function declarations compile after OpenCV's own C
+  headers in one C++ translation unit, where any declaration that differs
+  from OpenCV's is an error.
+- Layout: every structure and union of the C view has the size, alignment,
+  field offsets and field sizes, in a C program, that OpenCV's type of that
+  name has in a C++ program including vislib.h.
+- Values: every object-like macro and enumerator of the C view has OpenCV's
+  value (numbers and strings compared as values, other expansions as text).
+- Exports: every C-linkage function the installed libopencv_core and
+  libopencv_imgproc export is declared, and nothing else is.
+
+Usage: check_c_interface.py <include dir> <cc> <c++> <libopencv_core> <libopencv_imgproc>
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+INCLUDE, CC, CXX, CORE, IMGPROC = sys.argv[1:6]
+del sys.argv[1:6]
+OPENCV_INCLUDE = subprocess.run(["pkg-config", "--cflags-only-I", "opencv4"], check=True,
+                                capture_output=True, text=True).stdout.split()
+VIEW = Path(INCLUDE) / "vislib"
+STRICT = ["-pedantic", "-Wall", "-Wextra", "-Werror"]
+# Spelt differently on purpose in C and C++: an initializer, a linkage.
+LANGUAGE_SPECIFIC = {"CV_STRUCT_INITIALIZER", "CV_EXTERN_C", "CV_IMPL"}
+
+WORK = Path(tempfile.mkdtemp(prefix="c_interface."))
+
+
+def compile_command(compiler, language, *args):
+    return [compiler, "-x", language, f"-I{INCLUDE}", *OPENCV_INCLUDE, *args]
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, **kwargs)
+
+
+def write(name, text):
+    path = WORK / name
+    path.write_text(text)
+    return path
+
+
+def build_and_run(compiler, language, std, source):
+    binary = WORK / (source.stem + ".bin")
+    built = run(compile_command(compiler, language, f"-std={std}", "-w", source, "-o", binary))
+    if built.returncode != 0:
+        raise AssertionError(f"{source.name} does not build:\n{built.stderr}")
+    return run([binary], check=True).stdout.splitlines()
+
+
+def view_text():
+    """The C view preprocessed as C, only the lines from its own files."""
+    source = write("view.c", '#include "vislib/opencv_c.h"\n')
+    out = run(compile_command(CC, "c", "-std=c99", "-E", source), check=True).stdout
+    kept, ours = [], False
+    for line in out.splitlines():
+        marker = re.match(r'# \d+ "([^"]+)"', line)
+        if marker:
+            ours = Path(marker.group(1)).resolve().parent == VIEW.resolve()
+        elif ours:
+            kept.append(line)
+    return "\n".join(kept)
+
+
+def split_top_level(text, separator):
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(text):
+        if ch in "({[":
+            depth += 1
+        elif ch in ")}]":
+            depth -= 1
+        elif ch == separator and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return [p.strip() for p in parts if p.strip()]
+
+
+def closing_brace(text, open_at):
+    depth = 0
+    for i in range(open_at, len(text)):
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        if depth == 0:
+            return i
+    raise ValueError("unbalanced braces")
+
+
+def member_names(declaration):
+    """The names a member declaration declares: 'int a, b[2]' gives a, b."""
+    if re.match(r"(union|struct)\s*(\w+\s*)?\{", declaration):
+        declaration = declaration[closing_brace(declaration, declaration.index("{")) + 1:]
+    names = []
+    for declarator in split_top_level(declaration, ","):
+        declarator = re.sub(r"\[.*?\]", "", declarator)
+        names.append(re.findall(r"\w+", declarator)[-1])
+    return names
+
+
+def view_records(text):
+    """{type name: [field names]} of every structure and union the view defines."""
+    records = {}
+    for match in re.finditer(r"\b(typedef\s+)?(struct|union)\s+(\w+)?\s*\{", text):
+        if text[:match.start()].count("{") != text[:match.start()].count("}"):
+            continue  # a member's own struct or union
+        end = closing_brace(text, match.end() - 1)
+        body = text[match.end():end]
+        fields = [name for member in split_top_level(body, ";") for name in member_names(member)]
+        typedef = re.match(r"\s*(\w+)\s*;", text[end + 1:]) if match.group(1) else None
+        name = typedef.group(1) if typedef else f"{match.group(2)} {match.group(3)}"
+        records[name] = fields
+    return records
+
+
+def view_enumerators(text):
+    names = []
+    for match in re.finditer(r"\benum\s*\w*\s*\{", text):
+        body = text[match.end():closing_brace(text, match.end() - 1)]
+        names += [re.match(r"\w+", item).group(0) for item in split_top_level(body, ",")]
+    return names
+
+
+def defined_macros(compiler, language, std, text):
+    source = write(f"macros-{language}.{'c' if language == 'c' else 'cpp'}", text)
+    out = run(compile_command(compiler, language, f"-std={std}", "-dM", "-E", source), check=True).stdout
+    return {m.group(1) for m in re.finditer(r"^#define (\w+)(?![\w(])", out, re.M)}
+
+
+def expansions(compiler, language, std, prelude, names):
+    """{name: its expansion, whitespace removed} after the prelude."""
+    lines = "".join(f'"{name}" {name}\n' for name in names)
+    source = write(f"expand-{language}.txt", prelude + lines)
+    out = run(compile_command(compiler, language, f"-std={std}", "-E", "-P", source), check=True).stdout
+    return {m.group(1): re.sub(r"\s+", "", m.group(2)) for m in re.finditer(r'^"(\w+)"(.*)$', out, re.M)}
+
+
+C_WORDS = {"sizeof", "int", "unsigned", "long", "short", "char", "signed", "float", "double"}
+
+
+def is_value(expansion, records):
+    """A string, or arithmetic on numbers (also sizeof of a type): no names."""
+    if re.fullmatch(r'("[^"]*")+', expansion):
+        return True
+    names = set(re.findall(r"\b[A-Za-z_]\w*", expansion))
+    return bool(re.fullmatch(r"[\w.()+\-*/|&^~<>!?:]+", expansion)) and names <= C_WORDS | records
+
+
+C_PRELUDE = '#include <vislib.h>\n#include <stddef.h>\n#include <stdio.h>\n'
+CXX_PRELUDE = ('#include <vislib.h>\n#include <opencv2/imgproc/imgproc_c.h>\n'
+               '#include <cstddef>\n#include <cstdio>\n')
+
+
+def view_macros():
+    """The object-like macros the C view's own files define."""
+    system = ("#include <assert.h>\n#include <float.h>\n#include <math.h>\n#include <stdlib.h>\n"
+              "#include <string.h>\n#include <emmintrin.h>\n#include <opencv2/core/hal/interface.h>\n"
+              "#include <opencv2/core/version.hpp>\n")
+    ours = defined_macros(CC, "c", "c99", system + '#include "vislib/opencv_c.h"\n')
+    ours -= defined_macros(CC, "c", "c99", system) | LANGUAGE_SPECIFIC
+    return sorted(name for name in ours if not name.startswith("VISLIB_"))  # include guards
+
+
+class CompilesAsC(unittest.TestCase):
+    def test_vislib_h_compiles_warning_free_as_each_c_standard(self):
+        source = write("strict.c", "#include <vislib.h>\nint main(void) { return 0; }\n")
+        compilers = [CC] + [c for c in ("gcc", "clang") if shutil.which(c) and c != Path(CC).name]
+        for compiler in compilers:
+            for std in ("c99", "c11", "c17"):
+                with self.subTest(compiler=compiler, std=std):
+                    result = run(compile_command(compiler, "c", f"-std={std}", *STRICT, "-fsyntax-only", source))
+                    self.assertEqual(result.returncode, 0, result.stderr)
+
+
+class Signatures(unittest.TestCase):
+    def test_each_declaration_is_opencvs_own(self):
+        source = write("signatures.cpp", "#include <opencv2/core/core_c.h>\n"
+                                         "#include <opencv2/imgproc/imgproc_c.h>\n"
+                                         '#include "vislib/opencv_functions.h"\n')
+        result = run(compile_command(CXX, "c++", "-std=c++17", *STRICT, "-fsyntax-only", source))
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+
+class Layout(unittest.TestCase):
+    def test_each_record_has_opencvs_size_alignment_and_fields(self):
+        records = view_records(view_text())
+        self.assertIn("IplImage", records)
+        lines = []
+        for name, fields in records.items():
+            lines.append(f'printf("{name} size %u align %u\\n", (unsigned)sizeof({name}), '
+                         f'(unsigned)ALIGN({name}));')
+            lines += [f'printf("{name}.{field} at %u size %u\\n", (unsigned)offsetof({name}, {field}), '
+                      f'(unsigned)sizeof((({name}*)0)->{field}));' for field in fields]
+        body = "int main(void) {\n" + "\n".join(lines) + "\nreturn 0;\n}\n"
+        c = build_and_run(CC, "c", "c11", write("layout.c", C_PRELUDE + "#define ALIGN _Alignof\n" + body))
+        cxx = build_and_run(CXX, "c++", "c++17", write("layout.cpp", CXX_PRELUDE + "#define ALIGN alignof\n" + body))
+        for have, want in zip(c, cxx):
+            with self.subTest(record=have.split()[0]):
+                self.assertEqual(have, want, "C view, then OpenCV")
+        self.assertEqual(len(c), len(cxx))
+
+
+class Values(unittest.TestCase):
+    def test_each_macro_and_enumerator_has_opencvs_value(self):
+        text = view_text()
+        records = set(view_records(text))
+        macros = view_macros()
+        ours = expansions(CC, "c", "c99", C_PRELUDE, macros)
+        theirs = expansions(CXX, "c++", "c++17", CXX_PRELUDE, macros)
+        numeric, textual = [], []
+        for name in macros:
+            with self.subTest(macro=name):
+                self.assertNotEqual(theirs[name], name, "OpenCV's C headers do not define it")
+            if is_value(ours[name], records):
+                numeric.append(name)
+            else:
+                textual.append(name)
+        for name in textual:
+            with self.subTest(macro=name):
+                self.assertEqual(ours[name], theirs[name], "expansion: C view, then OpenCV")
+        values = numeric + view_enumerators(text)
+
+        def show(name):
+            if re.fullmatch(r'("[^"]*")+', ours.get(name, "")):
+                return f'printf("{name} %s\\n", {name});'
+            return f'printf("{name} %lld %.17g\\n", (long long)({name}), (double)({name}));'
+        body = "int main(void) {\n" + "\n".join(show(n) for n in values) + "\nreturn 0;\n}\n"
+        c = build_and_run(CC, "c", "c11", write("values.c", C_PRELUDE + body))
+        cxx = build_and_run(CXX, "c++", "c++17", write("values.cpp", CXX_PRELUDE + body))
+        for have, want in zip(c, cxx):
+            with self.subTest(value=have.split()[0]):
+                self.assertEqual(have, want, "C view, then OpenCV")
+        self.assertEqual(len(c), len(cxx))
+
+
+def c_exports(library):
+    out = run(["nm", "-D", "--defined-only", library], check=True).stdout
+    return {parts[2].split("@")[0] for parts in (line.split() for line in out.splitlines())
+            if len(parts) == 3 and parts[1] in "TW" and not parts[2].startswith("_Z")}
+
+
+class Exports(unittest.TestCase):
+    def test_every_c_function_of_the_two_libraries_is_declared_and_nothing_else(self):
+        exported = c_exports(CORE) | c_exports(IMGPROC)
+        self.assertTrue(exported)
+        names = sorted(exported)
+        table = ",\n".join(f"    (AnyFunction){name}" for name in names)
+        source = write("exports.c", "#include <vislib.h>\ntypedef void (*AnyFunction)(void);\n"
+                                    f"AnyFunction const everything[] = {{\n{table}\n}};\n")
+        result = run(compile_command(CC, "c", "-std=c99", "-fsyntax-only", source))
+        undeclared = sorted(set(re.findall(r"‘(\w+)’ undeclared|'(\w+)' undeclared", result.stderr)))
+        self.assertEqual([a or b for a, b in undeclared], [], "exported, not declared")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        declared = set(re.findall(r"\b(cv\w+)\(", (VIEW / "opencv_functions.h").read_text()))
+        self.assertEqual(sorted(declared - exported), [], "declared, not exported")
+
+
+if __name__ == "__main__":
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
