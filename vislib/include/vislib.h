@@ -293,9 +293,14 @@ CVAPI(int) cvSetCaptureProperty(CvCapture* capture, int property_id, double valu
 /* ---- Video writing ------------------------------------------------------------ */
 
 /* Opens a video file for the codec fourcc at fps and frame_size, in the
-   container its name's extension chooses; null when it cannot. The file is
-   written beside the name and takes its place only when cvReleaseVideoWriter
-   has finished it (a device or FIFO is written in place). */
+   container its name's extension chooses; null when it cannot. fps is from
+   one frame an hour (1/3600) to 65535, and no more than the container's clock
+   counts (AVI and Matroska: 1000 a second); MPEG-1 and MPEG-2 take only their
+   standard rates. The file is written beside the name and takes its place
+   only when cvReleaseVideoWriter has finished it (a device or FIFO is written
+   in place). Nothing of FFmpeg's own is printed on stderr unless the
+   environment variable VISLIB_FFMPEG_LOG names a level ("error", "warning",
+   "info", "verbose", "debug"; any other value but "" and "0": "info"). */
 CVAPI(CvVideoWriter*) cvCreateVideoWriter(const char* filename, int fourcc, double fps,
                                           CvSize frame_size, int is_color CV_DEFAULT(1));
 /* Writes one frame of the writer's size (a bottom-up frame is stored upright):

@@ -8,6 +8,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "capture/capture.h"
+#include "capture/ffmpeg_log.h"
 #include "capture/stored_fourcc.h"
 
 namespace vislib {
@@ -44,6 +45,7 @@ private:
 
 bool FileCapture::Open(const char* filename) {
     if (!filename || !*filename) return false;
+    TakeOverFfmpegLog();
     if (!video_.open(filename, cv::CAP_FFMPEG)) return false;
     if (!video_.grab() || !RetrieveInto(firstFrame_)) return false;
     storedFourcc_ = StoredFourcc(filename);

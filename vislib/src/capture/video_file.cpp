@@ -8,6 +8,7 @@
 // "frame%03d.png") writes them itself, each reported by the muxer's result.
 #include "capture/video_file.h"
 
+#include "capture/ffmpeg_log.h"
 #include "common/replace_file.h"
 
 extern "C" {
@@ -28,7 +29,11 @@ namespace {
 
 constexpr int kQuantiser = 3;          // every frame's; 2 is the finest, 31 the coarsest
 constexpr int kKeyFrameInterval = 12;  // for codecs that predict frames from others
-constexpr int kMaxTimeBase = 65535;    // the largest frame-rate denominator MPEG-4 can store
+// Rates are stored as fractions of whole numbers up to this (MPEG-4's limit
+// for the frame rate's terms), which give every rate the writer takes within
+// 0.002%. The slowest is a frame an hour, the longest frame MPEG-4 stores.
+constexpr int kMaxRateTerm = 65535;
+constexpr double kSlowestRate = 1.0 / 3600;
 
 struct ContainerDeleter {
     void operator()(AVFormatContext* container) const {
@@ -158,7 +163,11 @@ bool VideoFile::Parts::Open(const char* path, int fourcc, double fps, cv::Size s
         opened = true;
     }
     // The header stays in the output buffer: the first frame's flush stores it.
-    return avformat_write_header(container.get(), nullptr) >= 0;
+    if (avformat_write_header(container.get(), nullptr) < 0) return false;
+    // The muxer has set the clock it stores times in. One coarser than a
+    // frame (AVI's and Matroska's count at most 1000 ticks a second) would
+    // give frames the same time: that rate is not this container's.
+    return av_cmp_q(stream->time_base, encoder->time_base) <= 0;
 }
 
 bool VideoFile::Parts::OpenEncoder(const AVCodec* codec, double fps, cv::Size size) {
@@ -168,7 +177,8 @@ bool VideoFile::Parts::OpenEncoder(const AVCodec* codec, double fps, cv::Size si
     if (!encoder || !picture || !packet) return false;
     encoder->width = size.width;
     encoder->height = size.height;
-    encoder->framerate = av_d2q(fps, kMaxTimeBase);
+    if (!(fps >= kSlowestRate && fps <= kMaxRateTerm)) return false;  // NaN too
+    encoder->framerate = av_d2q(fps, kMaxRateTerm);
     encoder->time_base = av_inv_q(encoder->framerate);
     encoder->gop_size = kKeyFrameInterval;
     encoder->max_b_frames = 0;  // frames leave the encoder in the order they came
@@ -239,6 +249,7 @@ VideoFile::~VideoFile() = default;
 
 std::unique_ptr<VideoFile> VideoFile::Create(const char* path, int fourcc, double fps, cv::Size size,
                                              bool colour) {
+    TakeOverFfmpegLog();
     auto parts = std::make_unique<Parts>();
     if (!parts->Open(path, fourcc, fps, size, colour)) return nullptr;
     return std::unique_ptr<VideoFile>(new VideoFile(std::move(parts)));

@@ -13,7 +13,9 @@ class VideoFile {
 public:
     // A file at `path` whose container its name chooses, in the codec that
     // `fourcc` names, at `fps`, of `size`, taking 3-channel BGR frames or,
-    // when not `colour`, grey ones. Null when any of that cannot be set up.
+    // when not `colour`, grey ones. Null when any of that cannot be set up,
+    // and for a rate the file would not store: slower than a frame an hour,
+    // faster than 65535 a second or than the container's clock counts.
     static std::unique_ptr<VideoFile> Create(const char* path, int fourcc, double fps, cv::Size size,
                                              bool colour);
     ~VideoFile();  // an unfinished file is removed (a regular one written in place: emptied)

@@ -63,10 +63,11 @@ cv::Mat UprightFrame(CvVideoWriter& writer, const IplImage* image) {
 
 extern "C" {
 
-// The caller releases the writer with cvReleaseVideoWriter.
+// The caller releases the writer with cvReleaseVideoWriter. Which rates a
+// file can store is the video file's rule.
 CvVideoWriter* cvCreateVideoWriter(const char* filename, int fourcc, double fps, CvSize frame_size,
                                    int is_color) {
-    if (!filename || !*filename || fps <= 0 || frame_size.width <= 0 || frame_size.height <= 0)
+    if (!filename || !*filename || frame_size.width <= 0 || frame_size.height <= 0)
         return nullptr;
     auto writer = std::make_unique<CvVideoWriter>();
     writer->frameSize = cv::Size(frame_size.width, frame_size.height);

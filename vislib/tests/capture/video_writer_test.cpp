@@ -3,9 +3,18 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "file_bytes.h"
 #include "test_support.h"
@@ -222,7 +231,6 @@ TEST(VideoWriter, GivesNullWhenItCannotOpen) {
     } rows[] = {
         {"missing folder", dir.file("no/such/folder.avi"), 10, kSize},
         {"empty name", "", 10, kSize},
-        {"zero fps", dir.file("a.avi"), 0, kSize},
         {"zero width", dir.file("b.avi"), 10, cvSize(0, 48)},
         {"negative height", dir.file("c.avi"), 10, cvSize(64, -1)},
     };
@@ -233,6 +241,157 @@ TEST(VideoWriter, GivesNullWhenItCannotOpen) {
         cvReleaseVideoWriter(&writer);
     }
     EXPECT_EQ(cvCreateVideoWriter(nullptr, CV_FOURCC_DEFAULT, 10, kSize, 1), nullptr);
+}
+
+// A rate is taken when the file stores it: from a frame an hour to 65535 a
+// second, and no faster than the container's clock counts (AVI's and
+// Matroska's: 1000 ticks a second). Each rate taken reads back as written.
+TEST(VideoWriter, TakesTheRatesItsContainerStores) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInfinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* extension;
+        double fps;
+        bool taken;
+    } rows[] = {
+        {"avi", 1.0 / 3600, true},  {"avi", 1.0 / 3601, false}, {"avi", 30000.0 / 1001, true},
+        {"avi", 1000, true},        {"avi", 1000.5, false},     {"mkv", 1000, true},
+        {"mkv", 1001, false},       {"mp4", 1000.5, true},      {"mp4", 65535, true},
+        {"mp4", 65536, false},      {"avi", 1e9, false},        {"mp4", 1e9, false},
+        {"avi", 0, false},          {"avi", -25, false},        {"avi", kNaN, false},
+        {"avi", kInfinity, false},
+    };
+    TempDir dir;
+    IplImage* image = FixtureImage(0, IPL_ORIGIN_TL);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.extension) + " at " + std::to_string(row.fps) + " fps");
+        const std::string path = dir.file(std::string("rate.") + row.extension);
+        std::filesystem::remove(path);
+        CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, row.fps, kSize, 1);
+        ASSERT_EQ(writer != nullptr, row.taken);
+        if (!writer) {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(cvWriteFrame(writer, image), 1);
+        cvReleaseVideoWriter(&writer);
+        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        ASSERT_NE(capture, nullptr);
+        EXPECT_NEAR(cvGetCaptureProperty(capture, CV_CAP_PROP_FPS), row.fps, row.fps * 1e-4);
+        EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), 3);
+        cvReleaseCapture(&capture);
+    }
+    cvReleaseImage(&image);
+}
+
+// ---- FFmpeg's log ------------------------------------------------------------------
+
+// Frames of 8 x 8 blocks in random primary colours, which MPEG-1's encoder
+// warns about (coefficients clipped) at the writer's quantiser.
+IplImage* SharpBlocks(int seed) {
+    IplImage* image = cvCreateImage(kSize, IPL_DEPTH_8U, 3);
+    cv::Mat pixels = cv::cvarrToMat(image);
+    cv::RNG random(static_cast<uint64_t>(seed) + 1);
+    for (int y = 0; y < pixels.rows; y += 8)
+        for (int x = 0; x < pixels.cols; x += 8)
+            pixels(cv::Rect(x, y, 8, 8)).setTo(cv::Scalar(255 * random.uniform(0, 2), 255 * random.uniform(0, 2),
+                                                          255 * random.uniform(0, 2)));
+    return image;
+}
+
+// Run alone in a process of its own by the test below, which reads its
+// stderr: a rate MPEG-1 refuses, then 60 frames that its encoder warns about.
+TEST(VideoWriterAlone, DISABLED_WritesWhatFfmpegWarnsAbout) {
+    TempDir dir;
+    const int mpeg1 = CV_FOURCC('P', 'I', 'M', '1');
+    EXPECT_EQ(cvCreateVideoWriter(dir.file("refused.avi").c_str(), mpeg1, 10, kSize, 1), nullptr);
+    CvVideoWriter* writer = cvCreateVideoWriter(dir.file("blocks.avi").c_str(), mpeg1, 25, kSize, 1);
+    ASSERT_NE(writer, nullptr);
+    for (int k = 0; k < 60; ++k) {
+        IplImage* image = SharpBlocks(k);
+        EXPECT_EQ(cvWriteFrame(writer, image), 1);
+        cvReleaseImage(&image);
+    }
+    cvReleaseVideoWriter(&writer);
+}
+
+// The same for the file capture alone: a Motion-JPEG file (made by OpenCV's
+// own writer) damaged a third of the way in, which FFmpeg's AVI reader
+// complains about, read to its end.
+TEST(VideoWriterAlone, DISABLED_ReadsADamagedFile) {
+    TempDir dir;
+    const std::string path = dir.file("damaged.avi");
+    {
+        cv::VideoWriter made(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10,
+                             cv::Size(kVideoWidth, kVideoHeight));
+        ASSERT_TRUE(made.isOpened());
+        for (int k = 0; k < kVideoFrames; ++k) made.write(VideoFrame(k));
+    }
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    for (size_t k = bytes.size() / 3; k < bytes.size() / 3 + 3000 && k < bytes.size(); k += 7) bytes[k] = 0x55;
+    WriteBytes(path, bytes);
+    CvCapture* capture = cvCreateFileCapture(path.c_str());
+    while (capture && cvQueryFrame(capture)) {
+    }
+    cvReleaseCapture(&capture);
+}
+
+// This program again, running only the test named, with VISLIB_FFMPEG_LOG set
+// to `log` (unset when null): its exit status and what it wrote on stderr.
+std::pair<int, std::string> RunAlone(const std::string& test, const char* log, const TempDir& dir) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("VISLIB_FFMPEG_LOG=", 0) != 0) environment.emplace_back(*entry);
+    if (log) environment.push_back(std::string("VISLIB_FFMPEG_LOG=") + log);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+
+    const std::string errors = dir.file("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {-1, "cannot start " + program};
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ostringstream text;
+    text << std::ifstream(errors).rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+// FFmpeg's messages reach stderr only when VISLIB_FFMPEG_LOG asks for them,
+// from the writer in a process that opened no capture and from the file
+// capture; the refused rate comes back as null either way.
+TEST(VideoWriter, PrintsNothingOfFfmpegsUnlessAsked) {
+    const struct {
+        const char* test;
+        const char* log;
+        const char* printed;  // a piece of what is printed; null: nothing
+    } rows[] = {
+        {"WritesWhatFfmpegWarnsAbout", nullptr, nullptr}, {"WritesWhatFfmpegWarnsAbout", "", nullptr},
+        {"WritesWhatFfmpegWarnsAbout", "0", nullptr},     {"WritesWhatFfmpegWarnsAbout", "info", "clipping"},
+        {"WritesWhatFfmpegWarnsAbout", "1", "10/1 fps"},  {"ReadsADamagedFile", nullptr, nullptr},
+        {"ReadsADamagedFile", "info", "[avi @"},
+    };
+    TempDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.test) + ", VISLIB_FFMPEG_LOG=" + (row.log ? row.log : "(unset)"));
+        const auto [status, errors] = RunAlone(std::string("VideoWriterAlone.DISABLED_") + row.test, row.log, dir);
+        EXPECT_EQ(status, 0) << errors;
+        if (row.printed) {
+            EXPECT_NE(errors.find(row.printed), std::string::npos) << errors;
+        } else {
+            EXPECT_EQ(errors, "");
+        }
+    }
 }
 
 // ---- Frames that cannot be stored -------------------------------------------------
