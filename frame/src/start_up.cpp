@@ -1,11 +1,15 @@
 // Start-up in the order the programs rely on: initialise, create the main
 // form, run; the arguments go to Qt, which needs them and takes its own
 // options out. An error escaping any step is shown the way the form library
-// shows a handler's.
+// shows a handler's. Without a display there is no form to show and no
+// message box to show an error in: the program says so on its standard
+// error and ends with a failure status.
 #include "frame/start_up.h"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "qtapp/application_object.h"
 #include "vcl/application.h"
 
 namespace {
@@ -15,12 +19,23 @@ std::string FullPath(const char* argument) {
     return std::filesystem::absolute(argument).lexically_normal().string();
 }
 
+constexpr int kNoDisplayStatus = 1;
+
+int NoDisplay(const char* program) {
+    std::fprintf(stderr,
+                 "%s: no display could be opened: neither an X server (DISPLAY) nor a Wayland compositor "
+                 "(WAYLAND_DISPLAY) answers\n",
+                 std::filesystem::path(program ? program : "").filename().c_str());
+    return kNoDisplayStatus;
+}
+
 }  // namespace
 
 int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
             const std::function<void(const std::string& fileName)>& openFile) {
     static int qtArgc;  // Qt keeps a reference to it for the application's life
     qtArgc = argc;
+    if (!qtapp::EnsureApplication(qtArgc, argv)) return NoDisplay(argv[0]);
     vcl::Dispatch([&] {
         Application->Initialize(qtArgc, argv);
         createMainForm();

@@ -33,9 +33,13 @@ class WaylandDesktop(unittest.TestCase):
         process.stdin.flush()
 
     def end(self, process):
+        """Ends the helper; returns what it wrote to its standard error."""
         self.command(process, "end")
         process.stdin.close()
-        self.assertEqual(process.wait(timeout=10), 0, process.stderr.read())
+        status = process.wait(timeout=10)
+        errors = process.stderr.read()
+        self.assertEqual(status, 0, errors)
+        return errors
 
     def stored(self, name):
         """The store's keys for the window `name`, as the settings file has them."""
@@ -84,14 +88,22 @@ class WaylandDesktop(unittest.TestCase):
                 self.assertEqual(self.stored(name), want)
 
     def test_a_platform_the_user_chose_stands_and_an_unreachable_x_server_leaves_wayland(self):
+        """Falling back says nothing: Qt's own attempt at the X server that is
+        not there would print "could not connect to display" and "Could not
+        load the Qt platform plugin "xcb"", and so would a list of the user's
+        whose first entry fails."""
         cases = (("QT_QPA_PLATFORM=wayland beside DISPLAY", True, {"QT_QPA_PLATFORM": "wayland"}, "wayland"),
                  ("QT_QPA_PLATFORM=xcb", True, {"QT_QPA_PLATFORM": "xcb"}, "xcb"),
-                 ("DISPLAY naming no server", False, {"DISPLAY": ":59999"}, "wayland"))
+                 ("DISPLAY naming no server", False, {"DISPLAY": ":59999"}, "wayland"),
+                 ("QT_QPA_PLATFORM=xcb;wayland, DISPLAY naming no server", False,
+                  {"DISPLAY": ":59999", "QT_QPA_PLATFORM": "xcb;wayland"}, "wayland"))
         for label, x11, env, platform in cases:
             with self.subTest(label):
                 process = self.helper("Elegida", x11=x11, env=env)
                 self.assertEqual(process.stdout.readline().strip(), f"platform {platform}")
-                self.end(process)
+                errors = self.end(process)
+                for line in errors.splitlines():
+                    self.assertNotRegex(line, "qt.qpa.xcb|qt.qpa.plugin|platform plugin|connect to display")
 
     def test_picview_imagen_reopens_where_it_was_closed_in_a_later_run(self):
         picture = os.path.join(self.desktop.tmp, "picture.ppm")

@@ -2,7 +2,9 @@
 // created (createMainForm, e.g. Application->CreateForm(Form1)) and the
 // message loop run until it closes. An Exception that escapes is shown by
 // the application object; any other error is shown as an Exception with an
-// empty message. The result is 0 in every case.
+// empty message. The result is 0 in every case, but one: when no display can
+// be opened the program writes so to its standard error, makes no form and
+// returns 1.
 //
 // openFile, when given, receives the file named first on the command line (a
 // desktop's "Open with"), as a full path, once the loop runs with the main

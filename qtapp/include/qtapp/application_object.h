@@ -13,9 +13,13 @@ namespace qtapp {
 //
 // Its platform is Qt's X11 one whenever an X server is reachable, on a
 // Wayland desktop too (through its XWayland), since only there can a program
-// place its windows; without one Qt's own choice stands, and so does a
-// platform the user chose in QT_QPA_PLATFORM.
-void EnsureApplication(int& argc, char** argv);
+// place its windows; else Wayland. A platform the user chose (QT_QPA_PLATFORM,
+// -platform) stands; of a list, the first entry that answers is taken.
+//
+// Returns whether the object exists afterwards: false, with nothing made and
+// nothing printed, when no display can be opened (no X server, no Wayland
+// compositor, or none of the user's platforms answers).
+bool EnsureApplication(int& argc, char** argv);
 
 // False on a platform where the window system alone places windows (Wayland):
 // a program can neither put a window somewhere nor learn where it is.

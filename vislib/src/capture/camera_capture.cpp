@@ -1,5 +1,7 @@
 // Capture from a camera. The capture owns a hidden capture window from open
 // to release; while it exists, the property call opens the device's dialogs.
+// With no display to open there is none: frames come all the same, and the
+// dialogs give 0, as after the window was destroyed.
 // A release while a dialog runs closes the dialog and cuts it off the device.
 // The frame that proves at open that the camera answers is the first one
 // handed out: opening uses up no frame.
@@ -55,7 +57,7 @@ private:
 };
 
 CameraCapture::CameraCapture(std::unique_ptr<CameraDevice> device) : device_(std::move(device)) {
-    EnsureApplication();
+    if (!EnsureApplication()) return;
     window_ = new QWidget;
     window_->setObjectName("vislibCaptureWindow");
     window_->resize(kCaptureWindowWidth, kCaptureWindowHeight);

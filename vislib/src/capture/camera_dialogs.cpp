@@ -261,7 +261,7 @@ void DialogLink::Cut() {
 }
 
 int RunCameraDialog(CameraDialog dialog, DialogLink& link) {
-    EnsureApplication();
+    if (!EnsureApplication()) return 0;
     switch (dialog) {
     case CameraDialog::kFormat: return RunFormatDialog(link);
     case CameraDialog::kSource: return RunControlsDialog(link, ControlGroup::kSource);

@@ -16,6 +16,7 @@ inline constexpr const char* kMsgCouldNotSave = "could not save the image";
 inline constexpr const char* kMsgNoFilter = "could not find a filter for the specified extension";
 inline constexpr const char* kMsgNotArray = "Array should be CvMat or IplImage";
 inline constexpr const char* kMsgNullName = "NULL name";
+inline constexpr const char* kMsgNoDisplay = "no display could be opened";
 inline constexpr const char* kMsgEmpty = "";
 inline constexpr const char* kMsgConvertDepth = "Destination must be an 8-bit image";
 inline constexpr const char* kMsgConvertSourceChannels = "Source image must have 1, 3 or 4 channels";

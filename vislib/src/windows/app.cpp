@@ -6,12 +6,12 @@
 
 namespace vislib {
 
-void EnsureApplication() {
+bool EnsureApplication() {
     // Qt keeps references to argc and argv for the application's life.
     static int argc = 1;
     static char name[] = "vislib";
     static char* argv[] = {name, nullptr};
-    qtapp::EnsureApplication(argc, argv);
+    return qtapp::EnsureApplication(argc, argv);
 }
 
 }  // namespace vislib

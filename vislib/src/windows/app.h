@@ -4,8 +4,10 @@
 
 namespace vislib {
 
-// Makes the Qt application object when the program has none yet (with
-// high-DPI scaling off, so that sizes stay in pixels). Safe to call often.
-void EnsureApplication();
+// Makes the Qt application object when the program has none yet. Safe to
+// call often. Returns whether one exists: false when no display can be
+// opened, where the library has no windows (image files and capture work
+// without one).
+bool EnsureApplication();
 
 }  // namespace vislib

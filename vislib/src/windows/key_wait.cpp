@@ -76,7 +76,7 @@ void OfferKey(int code) {
 using namespace vislib;
 
 extern "C" int cvWaitKey(int delay) {
-    EnsureApplication();
+    if (!EnsureApplication()) return kNoKey;  // no display, no window
     DeleteRetired();
     if (CurrentDispatchDepth() == 0) RethrowKeptError(0);
     if (!AnyWindowOpen()) return kNoKey;

@@ -1,5 +1,6 @@
 // The exported window functions: each finds its window by name and hands the
-// work to it. Every one prepares the window system itself when needed.
+// work to it. Every one prepares the window system itself when needed; with
+// no display to open there is no window, so only making one fails.
 #include "vislib.h"
 
 #include "windows/app.h"
@@ -21,8 +22,7 @@ bool NameGiven(const char* name, const char* function) {
 }
 
 ImageWindow* Window(const char* name, const char* function) {
-    if (!NameGiven(name, function)) return nullptr;
-    EnsureApplication();
+    if (!NameGiven(name, function) || !EnsureApplication()) return nullptr;
     return FindWindow(name);
 }
 
@@ -39,7 +39,10 @@ int cvStartWindowThread(void) { return 0; }
 
 int cvNamedWindow(const char* name, int flags) {
     if (!NameGiven(name, "cvNamedWindow")) return 0;
-    EnsureApplication();
+    if (!EnsureApplication()) {
+        VISLIB_RAISE(kErrGeneric, "cvNamedWindow", kMsgNoDisplay);
+        return 0;
+    }
     if (FindWindow(name)) return 1;
     return OpenWindow(name, flags, &OfferKey) ? 1 : 0;
 }
