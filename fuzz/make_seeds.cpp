@@ -1,7 +1,9 @@
-// Writes the seed corpus of the GIF fuzz target: small files of each shape
-// the reader handles, made with the tests' GIF builder.
+// Writes the seed corpus of the GIF fuzz target into the folder named (made
+// when missing): small files of each shape the reader handles, made with the
+// tests' GIF builder.
 #include "gif/gif_builder.h"
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -10,6 +12,7 @@ using namespace vislib::test;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::string folder = argv[1];
+    std::filesystem::create_directories(folder);
     std::vector<Rgb> colors;
     for (int i = 0; i < 256; ++i) colors.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
     std::mt19937 random(1);
