@@ -112,6 +112,7 @@ class ScaledScreens(unittest.TestCase):
             wait_until(lambda: abs(session.outer_geometry(form)[2] - outer[0] * scale) <= 2 * scale, 10,
                        lambda: f"{name_of_program}: outer {session.outer_geometry(form)}")
             self.assert_scaled(session.outer_geometry(form)[2:], outer, scale, f"{name_of_program}'s outer size")
+            session.sync(form)  # the form has laid itself out and painted at that size
             shot = session.client_image(form, os.path.join(shots_dir(session), f"{name_of_program} {name}.png"))
             for text, top, bottom, left in texts:
                 extent = ink_extent(shot, int(top * scale), int(bottom * scale), int(left * scale))
