@@ -87,6 +87,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/examples/show_image.cpp
   ${PROJECT_SOURCE_DIR}/examples/save_frame.cpp
   ${PROJECT_SOURCE_DIR}/examples/play_video.cpp
+  ${PROJECT_SOURCE_DIR}/examples/threshold_video.c
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvislib-dev/examples COMPONENT development)
 
 # ---- The Debian packages ------------------------------------------------------------
@@ -104,6 +105,7 @@ if(VISLIB_TESTS)
     "VISLIB_SOURCE=${PROJECT_SOURCE_DIR}"
     "VISLIB_CMAKE=${CMAKE_COMMAND}"
     "VISLIB_CXX=${CMAKE_CXX_COMPILER}"
+    "VISLIB_CC=${CMAKE_C_COMPILER}"
     "VISLIB_PROGRAMS=${programs}"
     "VISLIB_LIBDIR=${CMAKE_INSTALL_LIBDIR}"
     "VISLIB_SANITIZE=${sanitize}"

@@ -1,8 +1,8 @@
 """The Debian packages installed with apt into a fresh Debian root, as a new
 user would, and used there: the manual pages are found, the installed
-examples build through pkg-config and through find_package and run, and both
-viewers open a file on a real display, picview's form in the font its form
-file asks for.
+examples (C++ and C) build through pkg-config and through find_package and
+run, and both viewers open a file on a real display, picview's form in the
+font its form file asks for.
 
 The root is this machine's Debian release, variant minbase, with only what a
 user brings to build a program (g++, make, cmake, pkg-config) and man-db.
@@ -18,6 +18,7 @@ how long each step took.
 import fcntl
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -248,6 +249,8 @@ class BuildingAgainstTheLibrary(unittest.TestCase):
         with timed("pkg-config build"):
             flags = in_root("pkg-config", "--cflags", "--libs", "vislib").split()
             in_root("c++", "-std=c++17", "/tmp/examples/save_frame.cpp", "-o", "/tmp/save_frame", *flags)
+            in_root("cc", "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror",
+                    "/tmp/examples/threshold_video.c", "-o", "/tmp/threshold_video", *flags)
         with timed("cmake build"):
             in_root("cmake", "-S", "/tmp/examples", "-B", "/tmp/examples-build")
             in_root("cmake", "--build", "/tmp/examples-build", "-j4")
@@ -265,9 +268,17 @@ class BuildingAgainstTheLibrary(unittest.TestCase):
     def test_a_program_built_with_pkg_config_runs(self):
         self.save_frame("/tmp/save_frame", "pkg-config")
 
+    def test_a_c_program_built_with_pkg_config_runs(self):
+        out = in_root("/usr/bin/env", "QT_QPA_PLATFORM=offscreen", "/tmp/threshold_video", "/tmp/kit/halves.avi",
+                      "/tmp/thresholded.avi")
+        shown = re.search(r"(\d+) frames shown, (\d+) written", out)
+        self.assertTrue(shown, out)
+        self.assertGreater(int(shown.group(1)), 0)
+        self.assertEqual(shown.group(1), shown.group(2))
+
     def test_programs_built_with_find_package_run(self):
         self.save_frame("/tmp/examples-build/save_frame", "cmake")
-        for example in ("show_image", "play_video"):
+        for example in ("show_image", "play_video", "threshold_video"):
             self.assertTrue(os.access(ROOT / "tmp" / "examples-build" / example, os.X_OK), example)
 
 

@@ -24,11 +24,13 @@ from install_commands import HALVES_SIZE, make_halves_video, run
 BUILD = Path(os.environ["VISLIB_BUILD"])
 CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
 CXX = os.environ.get("VISLIB_CXX", "c++")
+CC = os.environ.get("VISLIB_CC", "cc")
 PROGRAMS = [p for p in os.environ.get("VISLIB_PROGRAMS", "").split(",") if p]
 LIBDIR = os.environ.get("VISLIB_LIBDIR", "lib/x86_64-linux-gnu")
 SANITIZE = os.environ.get("VISLIB_SANITIZE") == "1"
 SANITIZER_FLAGS = ["-fsanitize=address,undefined"] if SANITIZE else []
-EXAMPLES = ["show_image", "save_frame", "play_video"]
+EXAMPLES = ["show_image", "save_frame", "play_video", "threshold_video"]
+C_EXAMPLES = {"threshold_video"}  # C99, built by the C compiler
 VIEWERS = [p for p in ("picview", "clipview") if p in PROGRAMS]
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 OPENED_TYPES = {"picview": "image/gif", "clipview": "video/x-msvideo"}
@@ -138,8 +140,12 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
         cls.pkgconfig_bin.mkdir()
         flags = cls.pkg_config("--cflags", "--libs")
         rpath = "-Wl,-rpath," + cls.pkg_config("--variable=libdir")[0]
-        return [pool.submit(run, [CXX, "-std=c++17", *SANITIZER_FLAGS, cls.sources / f"{example}.cpp",
-                                  "-o", cls.pkgconfig_bin / example, *flags, rpath])
+        def compile_line(example):
+            if example in C_EXAMPLES:
+                return [CC, "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", cls.sources / f"{example}.c"]
+            return [CXX, "-std=c++17", cls.sources / f"{example}.cpp"]
+        return [pool.submit(run, [*compile_line(example), *SANITIZER_FLAGS, "-o", cls.pkgconfig_bin / example,
+                                  *flags, rpath])
                 for example in EXAMPLES]
 
     @classmethod
@@ -147,6 +153,7 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
         flags = " ".join(SANITIZER_FLAGS)
         run([CMAKE, "-S", cls.sources, "-B", cls.cmake_bin, f"-DCMAKE_PREFIX_PATH={PREFIX}",
              f"-DCMAKE_CXX_COMPILER={CXX}", f"-DCMAKE_CXX_FLAGS={flags}",
+             f"-DCMAKE_C_COMPILER={CC}", f"-DCMAKE_C_FLAGS={flags}",
              f"-DCMAKE_EXE_LINKER_FLAGS={flags}"])
         run([CMAKE, "--build", cls.cmake_bin, "-j4"])
 
@@ -194,6 +201,23 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
         out = run([self.cmake_bin / "play_video", VIDEO], env=example_env(), timeout=30)
         self.assertIn(f"{VIDEO_FRAMES} frames shown", out)
 
+    def test_the_c_example_writes_every_frame_thresholded(self):
+        # The video's top half is white, its bottom half red: grey 76, under the level of 128.
+        for folder in (self.pkgconfig_bin, self.cmake_bin):
+            with self.subTest(build=folder.name):
+                written = WORK / f"{folder.name}-thresholded.avi"
+                out = run([folder / "threshold_video", VIDEO, written], env=example_env(), timeout=30)
+                self.assertIn(f"{VIDEO_FRAMES} frames shown, {VIDEO_FRAMES} written", out)
+                frame = WORK / f"{folder.name}-thresholded.png"
+                run(["ffmpeg", "-loglevel", "error", "-y", "-i", written, "-frames:v", 1, frame])
+                with Image.open(frame) as image:
+                    self.assertEqual(image.size, VIDEO_SIZE)
+                    grey = image.convert("L")
+                width, height = VIDEO_SIZE
+                for name, y, want in [("top", height // 4, 255), ("bottom", 3 * height // 4, 0)]:
+                    have = grey.getpixel((width // 2, y))
+                    self.assertLess(abs(have - want), 48, f"{name}: have {have}, want {want}")
+
     def test_examples_refuse_missing_files_and_wrong_arguments(self):
         missing = WORK / "missing.avi"
         cases = [
@@ -202,6 +226,7 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
             ("save_frame", [VIDEO, WORK / "x.gif", WORK / "x.jpg", 90, VIDEO_FRAMES], 1, "has no frame"),
             ("play_video", [missing], 1, "cannot open"),
             ("play_video", [], 2, "usage"),
+            ("threshold_video", [missing, WORK / "x.avi"], 1, "cannot open"),
         ]
         for example, args, code, message in cases:
             with self.subTest(example=example, args=args):
@@ -210,6 +235,7 @@ class ExamplesAgainstThePrefix(unittest.TestCase):
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertIn(message, result.stderr)
         self.assertFalse((WORK / "x.gif").exists())
+        self.assertFalse((WORK / "x.avi").exists())
 
 
 if __name__ == "__main__":

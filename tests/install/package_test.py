@@ -132,7 +132,8 @@ class PackageFiles(unittest.TestCase):
             f"{LIB}/cmake/vislib/vislibConfigVersion.cmake": "",
             f"{LIB}/cmake/vislib/vislibTargets.cmake": "",
             **{f"{examples}/{name}": "" for name in
-               ("CMakeLists.txt", "show_image.cpp", "save_frame.cpp", "play_video.cpp")},
+               ("CMakeLists.txt", "show_image.cpp", "save_frame.cpp", "play_video.cpp",
+                "threshold_video.c")},
             **doc_files("libvislib-dev"),
         }
         for path, target in wanted.items():
