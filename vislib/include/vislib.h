@@ -11,8 +11,8 @@
  *
  * Errors are raised through the core's cvError (code, function, message,
  * file, line); the installed core then throws cv::Exception, which a C++
- * caller may catch. A C program cannot catch it: it ends the process, after
- * the core has printed the message.
+ * caller may catch. A C program cannot catch it: the process aborts, the
+ * error's message on standard error.
  *
  * Threads: the image-file functions (cvLoadImage, cvLoadImageM, cvSaveImage,
  * cvConvertImage, cvGetSizeCorrecto, cvSetJpegQuality) may be called from any

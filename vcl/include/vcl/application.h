@@ -13,7 +13,8 @@ class TApplication : public TComponent {
 public:
     TApplication();
 
-    // Makes the Qt application object (sizes in pixels: high-DPI scaling off).
+    // Makes the Qt application object (high-DPI scaling on: sizes are logical
+    // pixels, scaled by the screen's factor).
     // Qt keeps argc and argv for the process's life.
     void Initialize(int& argc, char** argv);
     void Initialize();
