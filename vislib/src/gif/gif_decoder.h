@@ -1,6 +1,6 @@
 // The GIF reader's steps, one per block of the format, for LoadGif and its
-// tests. They work on the calling thread's reader state: one read at a time
-// in each thread.
+// tests. Each read makes its own decoder state and passes it to the steps
+// that fill or use its tables, so reads share nothing.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <memory>
 
 #include <opencv2/core/types_c.h>
+
+#include "gif/gif_format.h"
 
 namespace vislib {
 
@@ -38,25 +40,46 @@ struct GifImageDescriptor {
 // allocated: the installed core's own readers allow no more.
 inline constexpr uint64_t kGifMaxPixels = uint64_t{1} << 30;
 
-// Clears the colour table to black, so that no colour of an earlier file can
-// show in this one.
-void GifClearColorTable();
+// One code table entry: a string already decoded into the result's block.
+struct GifCodeString {
+    uint32_t start;   // bytes from the block's base: the literal colours 0..767, the pixels after
+    uint32_t length;  // bytes, 3..12288 (3 a pixel)
+};
+
+// The LZW decoder's registers: what a clear code sets back.
+struct GifLzwRegisters {
+    int minCodeSize;    // bits, 0..11
+    int clearCode;      // 2^minCodeSize
+    int endCode;        // clearCode + 1
+    int nextCode;       // first free table entry, clearCode + 2..4096
+    int codeWidth;      // bits, minCodeSize + 1..12
+    uint32_t codeMask;  // 2^codeWidth - 1
+};
+
+// One read's state, made by the read and handed to each step that fills or
+// uses its tables. Entries of the colour table that neither table of the file
+// sets are black. Page-aligned: placed otherwise, the decoding loop ran 7%
+// slower on a 12-Mpx photo with the same instructions.
+struct alignas(4096) GifDecoder {
+    uint8_t colorTable[gif::kMaxColors][3] = {};  // red, green, blue
+    GifCodeString codes[gif::kMaxCodes];          // set by GifResetDecoder and the LZW loop
+};
 
 // The next byte of the file; at its end, throws GifFailure.
 uint8_t GifReadByte(FILE* file);
 
 // The logical screen descriptor and, when flagged, the global colour table.
-GifScreenDescriptor GifReadScreenDescriptor(FILE* file);
+GifScreenDescriptor GifReadScreenDescriptor(GifDecoder& decoder, FILE* file);
 
 // 2^(sizeCode+1) red, green, blue entries into the colour table from entry 0.
-void GifReadColorTable(FILE* file, int sizeCode);
+void GifReadColorTable(GifDecoder& decoder, FILE* file, int sizeCode);
 
 // Skips an extension's label and data sub-blocks up to its terminator.
 void GifSkipExtension(FILE* file);
 
 // The nine bytes after the image separator and, when flagged, the local
 // colour table over the global one.
-GifImageDescriptor GifReadImageDescriptor(FILE* file);
+GifImageDescriptor GifReadImageDescriptor(GifDecoder& decoder, FILE* file);
 
 // A read's result, into which the strings are decoded straight: a 3-channel
 // image of the core whose data block holds, in front of the pixels, the 256
@@ -90,26 +113,22 @@ private:
 // take colour 0 (index 0), pixels beyond them are dropped. The colour tables
 // must have been read. Throws GifFailure on a bad code size, a bad code, a
 // short sub-block or a missing end code.
-void GifDecodeLzw(FILE* file, GifBgrImage& image);
+void GifDecodeLzw(GifDecoder& decoder, FILE* file, GifBgrImage& image);
 
-// Starts storing into indices[0, pixelCount) at position 0. The decoder
-// stores each index as its colour's 3 bytes, and counts in bytes.
-void GifBeginStore(uint8_t* indices, size_t pixelCount);
+// Stores a string's bytes at output[used] on, one after the other, up to
+// output[capacity]; the rest of the string is dropped. The string may lie
+// earlier in the output, even overlapping where it goes (a string that
+// repeats its own start). Returns the position after the bytes stored. For
+// the string that reaches past the image's last pixel.
+size_t GifStoreStringUpToEnd(uint8_t* output, size_t capacity, size_t used, const uint8_t* string, size_t length);
 
-// Stores a run of bytes at the store position, in order; what does not fit
-// is dropped. The run may lie earlier in the output, even overlapping the
-// store position (a string that repeats its own start): bytes are copied
-// one after the other. Returns the store position afterwards.
-size_t GifStoreIndices(const uint8_t* run, size_t length);
+// Sets the code table's literals for the minimum code size, each a colour's
+// 3 bytes, and gives the registers as a clear code leaves them.
+GifLzwRegisters GifResetDecoder(GifDecoder& decoder, int minCodeSize);
 
-// Sets the code table's literals and the decoder registers back to their
-// state after a clear code, for the minimum code size of the current read.
-void GifResetDecoder();
-
-// Puts the rows, decoded in stream order, at their place: interlaced rows by
-// the table of passes, and each row widthStep bytes after the one above.
-// The expansion through the colour table itself is fused into
-// GifDecodeLzw, whose literal strings are the colours.
-void GifExpandIndices(GifBgrImage& image, bool interlaced);
+// Puts the rows, decoded one after the other in stream order, at their
+// place: interlaced rows by the table of passes, and each row widthStep
+// bytes after the one above.
+void GifPlaceRows(GifBgrImage& image, bool interlaced);
 
 }  // namespace vislib

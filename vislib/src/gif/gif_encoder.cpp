@@ -5,7 +5,8 @@
 // Every node also keeps a bit for each pixel value it has a child for, so a
 // lookup that finds nothing never looks further; a list's children are found
 // through an index keyed by the parent's code and the pixel value. Code 4095 is never given:
-// after code 4094 the tree is reset and a clear code follows.
+// after code 4094 the tree is reset and a clear code follows. Each encode
+// makes its own tree and bit packer, so threads encode at the same time.
 #include "gif/gif_encoder.h"
 
 #include <bit>
@@ -17,30 +18,22 @@ namespace vislib {
 
 namespace {
 
-constexpr int kLiteralTableSize = 256;  // entries of every child table
 constexpr int kLastStringCode = 4094;
 constexpr int kFullSubBlock = 255;     // bytes
 constexpr int kFinalSubBlock = 252;    // bytes, the last check before the end code
-
-// Lives as long as its thread; each thread encodes one image at a time.
-struct GifEncoderState {
-    GifStringNode root{};
-    uint16_t emptyTable[kLiteralTableSize] = {};  // stays all zero: leaves and lists find nothing here
-    int freeBits = 8;                             // bits still free in the byte being filled, 1..8
-};
-
-thread_local GifEncoderState threadEncoder;
-
-// The calling thread's state, taken once by each step. Not inlined: the
-// compiler would otherwise look the thread's storage up again at every use
-// inside the encoding loop rather than keep its address.
-[[gnu::noinline]] GifEncoderState& ThreadEncoder() { return threadEncoder; }
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
     std::unique_ptr<T[]> buffer(new (std::nothrow) T[count]);
     if (!buffer) throw GifWriteFailure("out of memory");
     return buffer;
+}
+
+template <typename T>
+std::unique_ptr<T> AllocateOne() {
+    std::unique_ptr<T> object(new (std::nothrow) T);
+    if (!object) throw GifWriteFailure("out of memory");
+    return object;
 }
 
 void WriteBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
@@ -105,9 +98,11 @@ void NewLeaf(GifNodePool& pool, uint16_t number, int code, uint8_t pixel, uint16
 
 // A string's node is numbered one below its code: the literal leaves take
 // nodes 1 .. 256 for codes 0 .. 255, and codes 256 and 257 have no string.
-void AddChild(GifStringNode& node, GifNodePool& pool, GifStringPools& pools, int code, uint8_t pixel) {
+// The generation's tables given out, tablesUsed, grows when a list node
+// takes a table.
+void AddChild(GifStringNode& node, const GifStringPools& pools, int& tablesUsed, int code, uint8_t pixel) {
+    GifNodePool& pool = *pools.nodes;
     const auto child = static_cast<uint16_t>(code - 1);
-    pools.nodesUsed = child;
     NewLeaf(pool, child, code, pixel, pools.emptyTable);
     node.childPixels[pixel >> 6] |= uint64_t{1} << (pixel & 63);
     if (node.kind == GifNodeKind::kTable) {
@@ -116,10 +111,9 @@ void AddChild(GifStringNode& node, GifNodePool& pool, GifStringPools& pools, int
     }
     // The table pool runs out early in a generation; tested first, this
     // branch goes the same way for most of the generation's misses.
-    if (pools.tablesUsed < kGifTablePoolSize && node.kind == GifNodeKind::kList &&
-        !pool.nextSibling[node.firstChild]) {
+    if (tablesUsed < kGifTablePoolSize && node.kind == GifNodeKind::kList && !pool.nextSibling[node.firstChild]) {
         node.kind = GifNodeKind::kTable;
-        node.children = pools.tables + kLiteralTableSize * pools.tablesUsed++;
+        node.children = pools.tables + kGifChildTableSize * tablesUsed++;
         node.children[pool.pixel[node.firstChild]] = node.firstChild;
         node.children[pixel] = child;
         node.firstChild = 0;
@@ -176,34 +170,23 @@ uint8_t* CheckFinalSubBlock(std::FILE* file, uint8_t* block, uint8_t* position) 
 
 }  // namespace
 
-void GifResetBitPacker() { ThreadEncoder().freeBits = 8; }
-
-uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position) {
-    if (code == kGifPadToByte) {
-        int& freeBits = ThreadEncoder().freeBits;
-        if (freeBits < 8) ++position;
-        freeBits = 8;
-        return position;
-    }
-    int& freeBits = ThreadEncoder().freeBits;
-    int usedBits = 8 - freeBits;
-    position = PackCode(code, codeWidth, position, usedBits);
-    freeBits = 8 - usedBits;
-    return position;
+GifStringPools GifPoolsOf(GifEncoder& encoder) {
+    return {&encoder.nodes, encoder.tables, encoder.nodes.listIndex, encoder.emptyTable};
 }
 
-void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools) {
-    std::memset(pools.tables, 0, sizeof(uint16_t) * kLiteralTableSize * kGifTablePoolSize);
+int GifResetEncoder(GifEncoder& encoder, int literalCount) {
+    const GifStringPools pools = GifPoolsOf(encoder);
+    std::memset(pools.tables, 0, sizeof(uint16_t) * kGifChildTableSize * kGifTablePoolSize);
     std::memset(pools.listIndex, 0, sizeof(uint32_t) * kGifListIndexSize);
-    pools.nodesUsed = 0;
-    pools.tablesUsed = 1;
     constexpr uint64_t kAll = ~uint64_t{0};
+    GifStringNode& root = encoder.root;
     root = {{kAll, kAll, kAll, kAll}, pools.tables, 0, 0, GifNodeKind::kTable};
     for (int k = 0; k < literalCount; ++k) {
-        const auto number = static_cast<uint16_t>(++pools.nodesUsed);
+        const auto number = static_cast<uint16_t>(k + 1);
         NewLeaf(*pools.nodes, number, k, static_cast<uint8_t>(k), pools.emptyTable);
         root.children[k] = number;
     }
+    return 1;
 }
 
 void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size_t pixelCount) {
@@ -215,20 +198,19 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     auto block = Allocate<uint8_t>(kGifBlockBufferSize);
     const auto codeSize = static_cast<uint8_t>(minCodeSize);
     WriteBytes(file, &codeSize, 1);
-    auto nodes = Allocate<GifNodePool>(1);
-    auto tables = Allocate<uint16_t>(static_cast<size_t>(kLiteralTableSize) * kGifTablePoolSize);
-    GifEncoderState& encoder = ThreadEncoder();
-    // The resets see these pools; the loop works on a copy whose address is
-    // never taken, so that the compiler keeps it in registers across the
-    // byte stores of the bit packer, which may alias anything else.
-    GifStringPools resetPools{nodes.get(), tables.get(), nodes[0].listIndex, encoder.emptyTable, 0, 0};
-    GifStringNode& root = encoder.root;
+    // On the heap: on the stack, the loop ran 15% slower with the same
+    // instructions.
+    const auto encoderHolder = AllocateOne<GifEncoder>();
+    GifEncoder& encoder = *encoderHolder;
 
-    GifResetBitPacker();
-    GifResetEncoder(clearCode, root, resetPools);
-    GifStringPools pools = resetPools;
-    GifNodePool& pool = nodes[0];
-    int usedBits = 8 - encoder.freeBits;  // the bit packer state, in a register until the end code
+    // The pools' addresses, the tables given out, the bit packer and the
+    // codes are the loop's own locals, whose addresses are never taken: the
+    // compiler keeps them in registers across the byte stores of the bit
+    // packer, which may alias anything else.
+    const GifStringPools pools = GifPoolsOf(encoder);
+    GifNodePool& pool = *pools.nodes;
+    int tablesUsed = GifResetEncoder(encoder, clearCode);
+    int usedBits = 0;  // bits of the partly filled byte, 0..7
     int nextCode = firstStringCode;
     int codeWidth = firstCodeWidth;  // bits, 9..12
     int widenAt = 1 << codeWidth;    // the next code at which the width grows
@@ -242,19 +224,18 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     auto literalNode = [&pool](uint8_t value) { return &pool.nodes[value + 1]; };
     const uint8_t* pixel = indices;
     const uint8_t* const end = indices + pixelCount;
-    GifStringNode* current = pixelCount > 0 ? literalNode(*pixel++) : &root;
+    GifStringNode* current = pixelCount > 0 ? literalNode(*pixel++) : &encoder.root;
     for (; pixel != end; ++pixel) {
         const uint8_t value = *pixel;  // read once: the packer's byte stores could alias it
         if (uint16_t child = FindChild(*current, pools.listIndex, value)) {
             current = &pool.nodes[child];
             continue;
         }
-        AddChild(*current, pool, pools, nextCode, value);
+        AddChild(*current, pools, tablesUsed, nextCode, value);
         position = CheckSubBlock(file, block.get(), PackCode(current->code, codeWidth, position, usedBits));
         if (nextCode == widenAt) widenAt = 1 << ++codeWidth;
         if (++nextCode > kLastStringCode) {
-            GifResetEncoder(clearCode, root, resetPools);
-            pools = resetPools;
+            tablesUsed = GifResetEncoder(encoder, clearCode);
             position = CheckSubBlock(file, block.get(), PackCode(clearCode, codeWidth, position, usedBits));
             nextCode = firstStringCode;
             codeWidth = firstCodeWidth;
@@ -270,8 +251,7 @@ void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size
     // end code with that width.
     if (nextCode == 1 << codeWidth) ++codeWidth;
     position = PackCode(endCode, codeWidth, position, usedBits);
-    encoder.freeBits = 8 - usedBits;
-    position = GifPutCode(kGifPadToByte, 0, position);
+    if (usedBits > 0) ++position;  // the last byte's unused high bits stay 0
     SendSubBlock(file, block.get(), position, static_cast<int>(CompleteBytes(block.get(), position)));
 }
 

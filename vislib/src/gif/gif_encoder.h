@@ -20,7 +20,7 @@ inline constexpr int kGifTablePoolSize = 20;    // child tables per generation, 
 inline constexpr int kGifListIndexSize = 16384;  // entries: a generation's list children fill at most a quarter,
                                                  // which keeps most probes to one entry
 inline constexpr int kGifBlockBufferSize = 1001;  // bytes: length byte, then waiting bytes
-inline constexpr int kGifPadToByte = -1;        // the code that makes GifPutCode finish a byte
+inline constexpr int kGifChildTableSize = 256;  // entries of every child table: one per pixel value
 
 enum class GifNodeKind : uint8_t { kLeaf, kList, kTable };
 
@@ -47,14 +47,23 @@ struct GifNodePool {
     uint32_t listIndex[kGifListIndexSize];   // open addressing; 0 is free
 };
 
-// The per-call pools of one encode, shared out afresh in every generation.
+// One encode's state, one allocation made by GifEncodeLzw and handed to the
+// steps that share out its pools: the string tree's node pool and child
+// tables, its root, and the child table that leaves and lists share.
+struct GifEncoder {
+    GifNodePool nodes;
+    uint16_t tables[kGifTablePoolSize * kGifChildTableSize];  // kGifTablePoolSize tables, the root's first
+    GifStringNode root;
+    uint16_t emptyTable[kGifChildTableSize] = {};  // stays all zero: leaves and lists find nothing here
+};
+
+// Where the encoder's pools lie, taken once for the encoding loop so that
+// the compiler holds the addresses in registers.
 struct GifStringPools {
     GifNodePool* nodes;
-    uint16_t* tables;      // kGifTablePoolSize tables of 256 entries
+    uint16_t* tables;      // the encoder's child tables
     uint32_t* listIndex;   // the node pool's
-    uint16_t* emptyTable;  // the thread's shared empty child table
-    int nodesUsed;         // nodes 1 .. nodesUsed are in use
-    int tablesUsed;        // tables given out in this generation, the root's included
+    uint16_t* emptyTable;  // the encoder's shared empty child table
 };
 
 // Writes the code size byte and every data sub-block of the pixels' LZW
@@ -63,18 +72,13 @@ struct GifStringPools {
 // path.
 void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size_t pixelCount);
 
-// Empties every table of the pool, starts the node pool again and gives the
-// root a leaf for each literal code 0 .. literalCount - 1.
-void GifResetEncoder(int literalCount, GifStringNode& root, GifStringPools& pools);
+// The encoder's pools.
+GifStringPools GifPoolsOf(GifEncoder& encoder);
 
-// Appends the code's codeWidth bits (at most 12), lowest first, at position
-// (the byte being filled, which holds the bits already in it and is 0 when
-// empty) and returns the new position; the two bytes after position are
-// overwritten. Called with kGifPadToByte it instead moves past a partly
-// filled byte, whose unused high bits stay 0.
-uint8_t* GifPutCode(int code, int codeWidth, uint8_t* position);
-
-// Starts the bit packer on an empty byte, as every encode does.
-void GifResetBitPacker();
+// Empties every table of the encoder's pools, starts the node pool again
+// and gives the root a leaf (nodes 1 .. literalCount) for each literal code
+// 0 .. literalCount - 1. Returns the child tables the new generation has
+// given out: the root's.
+int GifResetEncoder(GifEncoder& encoder, int literalCount);
 
 }  // namespace vislib

@@ -2,16 +2,17 @@
 // colour tables into a new 3-channel BGR image. Extensions are skipped; the
 // signature, the image's place on the screen, the background, transparency
 // and every later image are ignored. Nothing after the end code is decoded.
-// Each thread has its own tables and registers, so threads read files at
-// the same time.
+// Each read has its own tables (GifDecoder) and its loop its own registers,
+// so threads read files at the same time.
 //
 // Speed: the LZW decoder writes each string straight into the index buffer by
 // copying its earlier occurrence (every table entry is a string already
 // output: its start and length), so no string is gathered byte by byte, and
-// codes are taken from the image data 8 bytes at a time. The index buffer
-// holds the rows in stream order; the expansion through the colour table puts
-// interlaced rows at their place. A read allocates the index buffer and the
-// result image, nothing per code or per pixel.
+// codes are taken from the image data 8 bytes at a time. The literal strings
+// are the colours, so the strings copied are pixels already; the rows come
+// in stream order, and interlaced rows are then put at their place. A read
+// allocates the result image (and for large images a read buffer), nothing
+// per code or per pixel.
 #include "gif/gif_read.h"
 
 #include "common/file_holder.h"
@@ -37,46 +38,6 @@ namespace {
 constexpr uint32_t kBytesPerPixel = 3;  // blue, green, red
 constexpr size_t kFileChunkBytes = 64 * 1024;     // image data taken from the file at a time
 constexpr size_t kBytesBeforeChunks = 64 * 1024;  // image data first taken only as needed
-
-// One code table entry: a string already in the index buffer.
-struct CodeString {
-    uint32_t start;   // offset from the buffer's base: literals 0..255, pixels after
-    uint32_t length;  // bytes, 1..4096
-};
-
-// Registers of the LZW decoder, set by GifResetDecoder.
-struct LzwRegisters {
-    int minCodeSize;   // bits, 0..11
-    int clearCode;     // 2^minCodeSize
-    int endCode;       // clearCode + 1
-    int nextCode;      // first free table entry, clearCode + 2..4096
-    int codeWidth;     // bits, minCodeSize + 1..12
-    uint32_t codeMask; // 2^codeWidth - 1
-};
-
-// The store position: how much of the index buffer the stream has filled.
-struct StorePosition {
-    uint8_t* indices;
-    size_t used;      // positions filled, 0..capacity
-    size_t capacity;  // image width x height
-};
-
-// The reader's state; each thread has its own and reads one file at a time.
-// Page-aligned: where the runtime placed a thread's block otherwise, the
-// decoding loop ran 7% slower on a 12-Mpx photo with the same instructions.
-struct alignas(4096) GifReaderState {
-    uint8_t colorTable[gif::kMaxColors][3];  // red, green, blue
-    CodeString codes[gif::kMaxCodes];
-    LzwRegisters registers;
-    StorePosition store;
-};
-
-thread_local GifReaderState threadState;
-
-// The calling thread's state, taken once by each step. Not inlined: the
-// compiler would otherwise look the thread's storage up again at every use
-// inside the decoding loop rather than keep its address.
-[[gnu::noinline]] GifReaderState& ThreadState() { return threadState; }
 
 int Read16(FILE* file) {
     int low = GifReadByte(file);
@@ -242,13 +203,6 @@ private:
 
 }  // namespace
 
-// Entries that neither table of a file sets would otherwise show colours of
-// an earlier file in this one.
-void GifClearColorTable() {
-    GifReaderState& state = ThreadState();
-    std::memset(state.colorTable, 0, sizeof state.colorTable);
-}
-
 uint8_t GifReadByte(FILE* file) {
     // The file is this read's own: no other thread holds it, so its lock is
     // not taken for every byte.
@@ -259,23 +213,22 @@ uint8_t GifReadByte(FILE* file) {
 
 // GIF89a section 18. The colour resolution, sort flag, background colour and
 // aspect ratio are not used.
-GifScreenDescriptor GifReadScreenDescriptor(FILE* file) {
+GifScreenDescriptor GifReadScreenDescriptor(GifDecoder& decoder, FILE* file) {
     GifScreenDescriptor screen;
     screen.width = Read16(file);
     screen.height = Read16(file);
     uint8_t packed = GifReadByte(file);
     GifReadByte(file);  // background colour index
     GifReadByte(file);  // pixel aspect ratio
-    if (packed & gif::kColorTableFlag) GifReadColorTable(file, packed & gif::kColorTableSizeMask);
+    if (packed & gif::kColorTableFlag) GifReadColorTable(decoder, file, packed & gif::kColorTableSizeMask);
     return screen;
 }
 
 // GIF89a sections 19 and 21.
-void GifReadColorTable(FILE* file, int sizeCode) {
-    GifReaderState& state = ThreadState();
+void GifReadColorTable(GifDecoder& decoder, FILE* file, int sizeCode) {
     const size_t bytes = size_t{3} << (sizeCode + 1);
     // One read for the whole table; the file is this read's own (see GifReadByte).
-    if (fread_unlocked(state.colorTable, 1, bytes, file) != bytes) throw GifFailure{"truncated input"};
+    if (fread_unlocked(decoder.colorTable, 1, bytes, file) != bytes) throw GifFailure{"truncated input"};
 }
 
 // GIF89a sections 23 to 26: any label, its data sub-blocks skipped.
@@ -286,7 +239,7 @@ void GifSkipExtension(FILE* file) {
 }
 
 // GIF89a section 20. The left and top offsets are not used.
-GifImageDescriptor GifReadImageDescriptor(FILE* file) {
+GifImageDescriptor GifReadImageDescriptor(GifDecoder& decoder, FILE* file) {
     Read16(file);  // left
     Read16(file);  // top
     GifImageDescriptor image;
@@ -294,7 +247,7 @@ GifImageDescriptor GifReadImageDescriptor(FILE* file) {
     image.height = Read16(file);
     uint8_t packed = GifReadByte(file);
     image.interlaced = (packed & gif::kInterlaceFlag) != 0;
-    if (packed & gif::kColorTableFlag) GifReadColorTable(file, packed & gif::kColorTableSizeMask);
+    if (packed & gif::kColorTableFlag) GifReadColorTable(decoder, file, packed & gif::kColorTableSizeMask);
     return image;
 }
 
@@ -320,26 +273,25 @@ size_t GifBgrImage::streamBytes() const { return rowBytes() * static_cast<size_t
 
 IplImage* GifBgrImage::Release() { return std::exchange(image_, nullptr); }
 
-void GifResetDecoder() {
-    GifReaderState& state = ThreadState();
-    LzwRegisters& r = state.registers;
+GifLzwRegisters GifResetDecoder(GifDecoder& decoder, int minCodeSize) {
+    GifLzwRegisters r;
+    r.minCodeSize = minCodeSize;
+    r.clearCode = 1 << minCodeSize;
+    r.endCode = r.clearCode + 1;
     r.nextCode = r.clearCode + 2;
-    r.codeWidth = r.minCodeSize + 1;
+    r.codeWidth = minCodeSize + 1;
     r.codeMask = (1u << r.codeWidth) - 1;
     // Literals above 255 (minimum code sizes 9 to 11) keep their low byte.
     for (int code = 0; code < r.clearCode; ++code)
-        state.codes[code] = {uint32_t(code & 0xFF) * kBytesPerPixel, kBytesPerPixel};
+        decoder.codes[code] = {uint32_t(code & 0xFF) * kBytesPerPixel, kBytesPerPixel};
+    return r;
 }
 
-void GifBeginStore(uint8_t* indices, size_t pixelCount) { ThreadState().store = {indices, 0, pixelCount}; }
-
-size_t GifStoreIndices(const uint8_t* run, size_t length) {
-    StorePosition& store = ThreadState().store;
-    size_t fitting = std::min(length, store.capacity - store.used);
-    uint8_t* to = store.indices + store.used;
-    for (size_t i = 0; i < fitting; ++i) to[i] = run[i];
-    store.used += fitting;
-    return store.used;
+size_t GifStoreStringUpToEnd(uint8_t* output, size_t capacity, size_t used, const uint8_t* string, size_t length) {
+    const size_t fitting = std::min(length, capacity - used);
+    uint8_t* to = output + used;
+    for (size_t i = 0; i < fitting; ++i) to[i] = string[i];
+    return used + fitting;
 }
 
 namespace {
@@ -350,16 +302,12 @@ int WidenAt(int codeWidth) { return codeWidth < gif::kMaxCodeWidth ? 1 << codeWi
 
 // The minimum code size and the first sub-block; the registers as after a
 // clear code.
-void GifStartLzw(FILE* file, SubBlockReader& reader, uint8_t* output, size_t capacity) {
-    GifReaderState& state = ThreadState();
-    int minCodeSize = GifReadByte(file);
+GifLzwRegisters GifStartLzw(GifDecoder& decoder, FILE* file, SubBlockReader& reader) {
+    const int minCodeSize = GifReadByte(file);
     if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
-    state.registers.minCodeSize = minCodeSize;
-    state.registers.clearCode = 1 << minCodeSize;
-    state.registers.endCode = state.registers.clearCode + 1;
-    GifResetDecoder();
-    GifBeginStore(output, capacity);
+    const GifLzwRegisters registers = GifResetDecoder(decoder, minCodeSize);
     reader.Start();
+    return registers;
 }
 
 // The LZW loop of GifDecodeLzw (GIF89a section 22 and appendix F) over
@@ -368,19 +316,17 @@ void GifStartLzw(FILE* file, SubBlockReader& reader, uint8_t* output, size_t cap
 // over the codes, in the format's order of cases: clear and end, above the
 // table, string not yet in the table, known string; the first code after a
 // reset, when the table holds only literals, is read apart so the loop needs
-// no test for it. The registers, the store position and the code table's
-// address live in locals while the loop runs (the output stores would
-// otherwise make the compiler reload them) and go back to the state around
-// calls that use it. Returns the output bytes the stream filled.
-size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t capacity) {
-    GifReaderState& state = ThreadState();
-    LzwRegisters r = state.registers;
-    CodeString* const codes = state.codes;
+// no test for it. The registers and the store position are the loop's own
+// locals, never in memory the output stores could reach, so the compiler
+// keeps them in registers. Returns the output bytes the stream filled.
+size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, GifLzwRegisters r, uint8_t* const base,
+                      const size_t capacity) {
+    GifCodeString* const codes = decoder.codes;
     constexpr uint32_t kOutputAt = gif::kMaxColors * kBytesPerPixel;
     uint8_t* const output = base + kOutputAt;
     int widenAt = WidenAt(r.codeWidth);
     size_t used = 0;             // output bytes stored, 0..capacity
-    CodeString previous{0, 0};   // the previous code's string
+    GifCodeString previous{0, 0};  // the previous code's string
     uint64_t bitBuffer = 0;
     int bitCount = 0;            // bits held, 0..63
 
@@ -415,8 +361,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
         const int code = nextCode();
         if (static_cast<unsigned>(code - r.clearCode) < 2) {
             if (code == r.endCode) break;
-            GifResetDecoder();
-            r = state.registers;
+            r = GifResetDecoder(decoder, r.minCodeSize);
             widenAt = WidenAt(r.codeWidth);
             if (!firstCode()) break;
             continue;
@@ -425,7 +370,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
 
         // The string not yet in the table is the previous one and its own
         // first pixel; a known string is copied from where it was output.
-        CodeString string;
+        GifCodeString string;
         if (code >= r.nextCode) {
             if (code > r.nextCode) throw GifFailure{"code above the next free code"};
             string = {previous.start, previous.length + kBytesPerPixel};
@@ -434,8 +379,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
                 std::memcpy(output + used + previous.length, base + previous.start, kBytesPerPixel);
                 used += string.length;
             } else if (used < capacity) {
-                state.store.used = used;
-                used = GifStoreIndices(base + string.start, string.length);
+                used = GifStoreStringUpToEnd(output, capacity, used, base + string.start, string.length);
             }
         } else {
             string = codes[code];
@@ -443,8 +387,7 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
                 CopyEarlierString(output + used, base + string.start, string.length);
                 used += string.length;
             } else if (used < capacity) {
-                state.store.used = used;
-                used = GifStoreIndices(base + string.start, string.length);
+                used = GifStoreStringUpToEnd(output, capacity, used, base + string.start, string.length);
             }
         }
 
@@ -461,29 +404,25 @@ size_t GifDecodeCodes(SubBlockReader& reader, uint8_t* const base, const size_t 
         }
         previous = {start, string.length};
     }
-    state.registers = r;
-    state.store.used = used;
     return used;
 }
 
 }  // namespace
 
-// The expansion through the colour table (GifExpandIndices) is fused into the
-// decoding here: the literal strings are the colours, so every string copied
-// is already blue, green and red, and the rows are the image's own.
-void GifDecodeLzw(FILE* file, GifBgrImage& image) {
-    const GifReaderState& state = ThreadState();
+// The literal strings are the colours, so every string copied is already
+// blue, green and red, and the rows are the image's own.
+void GifDecodeLzw(GifDecoder& decoder, FILE* file, GifBgrImage& image) {
     uint8_t* const literals = image.base();
     for (int i = 0; i < gif::kMaxColors; ++i) {
-        literals[3 * i + 0] = state.colorTable[i][2];
-        literals[3 * i + 1] = state.colorTable[i][1];
-        literals[3 * i + 2] = state.colorTable[i][0];
+        literals[3 * i + 0] = decoder.colorTable[i][2];
+        literals[3 * i + 1] = decoder.colorTable[i][1];
+        literals[3 * i + 2] = decoder.colorTable[i][0];
     }
     SubBlockReader reader(file);
     const size_t capacity = image.streamBytes();
-    GifStartLzw(file, reader, image.pixels(), capacity);
+    const GifLzwRegisters registers = GifStartLzw(decoder, file, reader);
     // Positions the stream never reaches hold index 0: colour 0.
-    for (size_t used = GifDecodeCodes(reader, literals, capacity); used < capacity; used += 3)
+    for (size_t used = GifDecodeCodes(decoder, reader, registers, literals, capacity); used < capacity; used += 3)
         std::memcpy(image.pixels() + used, literals, 3);
 }
 
@@ -493,7 +432,7 @@ void GifDecodeLzw(FILE* file, GifBgrImage& image) {
 // order by following the cycles of the permutation, one row held aside;
 // then, when rows are padded, they are spread from the last one up, each to
 // a place at or after its own, so no row is overwritten before it moved.
-void GifExpandIndices(GifBgrImage& result, bool interlaced) {
+void GifPlaceRows(GifBgrImage& result, bool interlaced) {
     IplImage& image = result.image();
     const size_t rowBytes = result.rowBytes();
     uint8_t* const rows = result.pixels();
@@ -523,13 +462,14 @@ void GifExpandIndices(GifBgrImage& result, bool interlaced) {
 
 namespace {
 
-// The steps of LoadGif in order; every failure throws.
+// The steps of LoadGif in order, on this read's own decoder; every failure
+// throws.
 IplImage* ReadGif(FileHolder file) {
     if (!file) throw GifFailure{"cannot open"};
-    GifClearColorTable();
+    GifDecoder decoder;
 
     for (int i = 0; i < gif::kHeaderSize; ++i) GifReadByte(file.get());  // signature, not checked
-    GifScreenDescriptor screen = GifReadScreenDescriptor(file.get());
+    GifScreenDescriptor screen = GifReadScreenDescriptor(decoder, file.get());
     uint64_t screenPixels = uint64_t(screen.width) * uint64_t(screen.height);
     if (screenPixels == 0) throw GifFailure{"empty screen"};
     // A few bytes may claim 4 Gpixels: refused before anything is allocated.
@@ -547,7 +487,7 @@ IplImage* ReadGif(FileHolder file) {
         throw GifFailure{"unknown block introducer"};
     }
 
-    GifImageDescriptor image = GifReadImageDescriptor(file.get());
+    GifImageDescriptor image = GifReadImageDescriptor(decoder, file.get());
     uint64_t imagePixels = uint64_t(image.width) * uint64_t(image.height);
     // An image without pixels has no result the core could hold.
     if (imagePixels == 0) throw GifFailure{"empty image"};
@@ -558,8 +498,8 @@ IplImage* ReadGif(FileHolder file) {
     if (resultBytes > uint64_t(INT_MAX)) throw GifFailure{"image too large for the core"};
 
     GifBgrImage result(image.width, image.height);
-    GifDecodeLzw(file.get(), result);
-    GifExpandIndices(result, image.interlaced);
+    GifDecodeLzw(decoder, file.get(), result);
+    GifPlaceRows(result, image.interlaced);
     return result.Release();
 }
 

@@ -11,7 +11,7 @@ namespace vislib {
 // (origin 0) that the caller releases with cvReleaseImage, or null when the
 // file cannot be opened or read as a GIF. Raises nothing through the core's
 // error mechanism and lets no exception out. Threads may read at the same
-// time: each has its own tables.
+// time: each read has its own tables.
 IplImage* LoadGif(const char* path);
 
 // The same for a file already open for binary reading at its start, closed

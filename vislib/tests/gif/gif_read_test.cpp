@@ -374,13 +374,14 @@ TEST(GifReaderSteps, ReadByteFailsAtEndOfFile) {
 }
 
 TEST(GifReaderSteps, StoreDropsWhatDoesNotFitAndRepeatsOverlappingRuns) {
-    uint8_t indices[6] = {};
-    GifBeginStore(indices, 6);
+    uint8_t output[6] = {};
     const uint8_t run[] = {7, 8};
-    EXPECT_EQ(GifStoreIndices(run, 2), 2u);
-    EXPECT_EQ(GifStoreIndices(indices, 3), 5u);  // 7 8 7: the run overlaps its copy
-    EXPECT_EQ(GifStoreIndices(run, 2), 6u);
-    EXPECT_EQ(std::vector<uint8_t>(indices, indices + 6), (std::vector<uint8_t>{7, 8, 7, 8, 7, 7}));
+    size_t used = GifStoreStringUpToEnd(output, 6, 0, run, 2);
+    EXPECT_EQ(used, 2u);
+    used = GifStoreStringUpToEnd(output, 6, used, output, 3);  // 7 8 7: the run overlaps its copy
+    EXPECT_EQ(used, 5u);
+    EXPECT_EQ(GifStoreStringUpToEnd(output, 6, used, run, 2), 6u);
+    EXPECT_EQ(std::vector<uint8_t>(output, output + 6), (std::vector<uint8_t>{7, 8, 7, 8, 7, 7}));
 }
 
 // The library's loading reaches the reader by the name alone.

@@ -1,6 +1,6 @@
-// GIF files loaded and saved from several threads at once: each thread has
-// its own reader tables, string tree and dither generator, so each gives
-// exactly what it gives alone.
+// GIF files loaded and saved from several threads at once: each read has its
+// own tables, each save its own string tree and each thread its own dither
+// generator, so each thread gives exactly what it gives alone.
 #include "gif_builder.h"
 #include "gif_write_support.h"
 #include "test_support.h"

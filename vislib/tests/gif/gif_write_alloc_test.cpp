@@ -1,5 +1,5 @@
-// The GIF writer allocates its four buffers once per call, whatever the
-// image: nothing per string or per pixel. Counts every operator new of the
+// The GIF writer allocates its three buffers (indices, sub-block, encoder
+// state) once per call, whatever the image: nothing per string or per pixel. Counts every operator new of the
 // process while SaveGif runs.
 #include <atomic>
 #include <cstdlib>
@@ -40,10 +40,10 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace vislib::test {
 namespace {
 
-TEST(GifWriter, MakesFourAllocationsPerCallWhateverTheImage) {
+TEST(GifWriter, MakesThreeAllocationsPerCallWhateverTheImage) {
     TempDir dir;
     const std::string path = dir.file("a.gif");
-    // Noise passes code 4094 many times; colour adds a draw and an accessor call per sample.
+    // Noise passes code 4094 many times; colour adds three draws per pixel.
     for (auto [width, height, channels] : {std::tuple{1, 1, 1}, std::tuple{800, 600, 1}, std::tuple{300, 200, 3}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(channels));
         ImageHolder image = NoiseImage(width, height, channels, 47);
@@ -52,7 +52,7 @@ TEST(GifWriter, MakesFourAllocationsPerCallWhateverTheImage) {
         const int result = SaveGif(path.c_str(), image.get());
         counting = false;
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(allocations, 4);
+        EXPECT_EQ(allocations, 3);
     }
 }
 
