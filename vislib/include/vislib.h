@@ -293,8 +293,11 @@ CVAPI(int) cvSetCaptureProperty(CvCapture* capture, int property_id, double valu
 /* ---- Video writing ------------------------------------------------------------ */
 
 /* Opens a video file for the codec fourcc at fps and frame_size, in the
-   container its name's extension chooses; null when it cannot. fps is from
-   one frame an hour (1/3600) to 65535, and no more than the container's clock
+   container its name's extension chooses; null when it cannot, or when the
+   container has no place for the codec (QuickTime's in AVI). Black and white
+   are stored as the range the file says it holds (full in Motion JPEG, 16 to
+   235 in the MPEG codecs), so readers give back 0 and 255. fps is from one
+   frame an hour (1/3600) to 65535, and no more than the container's clock
    counts (AVI and Matroska: 1000 a second); MPEG-1 and MPEG-2 take only their
    standard rates. The file is written beside the name and takes its place
    only when cvReleaseVideoWriter has finished it (a device or FIFO is written

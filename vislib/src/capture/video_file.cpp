@@ -14,6 +14,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -98,8 +100,20 @@ AVPixelFormat PlainFormat(AVPixelFormat format) {
     case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
     case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
     case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: return AV_PIX_FMT_YUV411P;
     default: return format;
     }
+}
+
+// The range the encoder's samples hold, as the file is tagged with it: full
+// for the "J" formats and grey (black 0, white 255), the limited range of
+// video (16 to 235) for every other YUV format; RGB and palettes have none.
+AVColorRange RangeOf(AVPixelFormat format) {
+    if (format != PlainFormat(format)) return AVCOL_RANGE_JPEG;
+    const AVPixFmtDescriptor* const layout = av_pix_fmt_desc_get(format);
+    if (!layout || (layout->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL))) return AVCOL_RANGE_UNSPECIFIED;
+    return layout->nb_components <= 2 ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;  // grey, with alpha or not
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -149,12 +163,18 @@ bool VideoFile::Parts::Open(const char* path, int fourcc, double fps, cv::Size s
         if (replacement->WritePath().empty()) return false;
     }
     const AVCodecID codecId = CodecOf(fourcc);
-    const AVCodec* codec = codecId == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(codecId);
+    // A codec the container has no place for (QuickTime's in AVI) would make a
+    // file that readers take for another.
+    if (codecId == AV_CODEC_ID_NONE || avformat_query_codec(container->oformat, codecId, FF_COMPLIANCE_NORMAL) == 0)
+        return false;
+    const AVCodec* codec = avcodec_find_encoder(codecId);
     if (!codec || !OpenEncoder(codec, fps, size) || !OpenScaler()) return false;
 
     stream = avformat_new_stream(container.get(), nullptr);
     if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0) return false;
-    stream->codecpar->codec_tag = StoredTag(container->oformat, codecId, fourcc);
+    // An encoder that names the variant it wrote (Ut Video's RGB or RGBA) has
+    // its tag stored; else the caller's.
+    if (!encoder->codec_tag) stream->codecpar->codec_tag = StoredTag(container->oformat, codecId, fourcc);
     stream->time_base = encoder->time_base;
     stream->avg_frame_rate = encoder->framerate;
 
@@ -183,7 +203,10 @@ bool VideoFile::Parts::OpenEncoder(const AVCodec* codec, double fps, cv::Size si
     encoder->gop_size = kKeyFrameInterval;
     encoder->max_b_frames = 0;  // frames leave the encoder in the order they came
     encoder->pix_fmt = EncodedFormat(codec, input);
-    if (encoder->pix_fmt != PlainFormat(encoder->pix_fmt)) encoder->color_range = AVCOL_RANGE_JPEG;
+    encoder->color_range = RangeOf(encoder->pix_fmt);
+    // The scaler's matrix, told to readers that would guess BT.709 for large frames.
+    if (encoder->color_range == AVCOL_RANGE_MPEG || encoder->pix_fmt != PlainFormat(encoder->pix_fmt))
+        encoder->colorspace = AVCOL_SPC_SMPTE170M;
     encoder->flags |= AV_CODEC_FLAG_QSCALE;
     encoder->global_quality = kQuantiser * FF_QP2LAMBDA;
     if (container->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -195,16 +218,24 @@ bool VideoFile::Parts::OpenEncoder(const AVCodec* codec, double fps, cv::Size si
     return av_frame_get_buffer(picture.get(), 0) >= 0;
 }
 
+// The scaler is set up through its options, the one way that has it produce
+// the output range asked for (set after it is made, the range of a plain YUV
+// output stays limited). Exact rounding puts white at 235 in limited range,
+// not 234. Its matrix is its default, BT.601.
 bool VideoFile::Parts::OpenScaler() {
-    const AVPixelFormat output = PlainFormat(encoder->pix_fmt);
-    scaler.reset(sws_getContext(encoder->width, encoder->height, input, encoder->width, encoder->height, output,
-                                SWS_BICUBIC, nullptr, nullptr, nullptr));
+    scaler.reset(sws_alloc_context());
     if (!scaler) return false;
-    const int* const coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    const int fullRange = encoder->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    constexpr int kNeutral = 0, kUnit = 1 << 16;  // brightness, contrast and saturation left alone
-    sws_setColorspaceDetails(scaler.get(), coefficients, 1, coefficients, fullRange, kNeutral, kUnit, kUnit);
-    return true;
+    SwsContext* const context = scaler.get();
+    const bool set = av_opt_set_int(context, "srcw", encoder->width, 0) >= 0 &&
+                     av_opt_set_int(context, "srch", encoder->height, 0) >= 0 &&
+                     av_opt_set_int(context, "dstw", encoder->width, 0) >= 0 &&
+                     av_opt_set_int(context, "dsth", encoder->height, 0) >= 0 &&
+                     av_opt_set_int(context, "src_format", input, 0) >= 0 &&
+                     av_opt_set_int(context, "dst_format", PlainFormat(encoder->pix_fmt), 0) >= 0 &&
+                     av_opt_set_int(context, "src_range", 1, 0) >= 0 &&  // BGR and grey frames: 0 to 255
+                     av_opt_set_int(context, "dst_range", encoder->color_range == AVCOL_RANGE_JPEG, 0) >= 0 &&
+                     av_opt_set_int(context, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND, 0) >= 0;
+    return set && sws_init_context(context, nullptr, nullptr) >= 0;
 }
 
 bool VideoFile::Parts::Encode(const AVFrame* frame) {

@@ -24,7 +24,7 @@
 namespace vislib::test {
 namespace {
 
-constexpr int kMjpegTolerance = 40;
+constexpr int kColourTolerance = 4;  // levels a code may move a colour by
 const CvSize kSize = cvSize(kVideoWidth, kVideoHeight);
 
 // Frame k as an image of the given origin, its pixels upright either way.
@@ -68,7 +68,7 @@ TEST(VideoWriter, StoresFramesUprightReadBackByBothReaders) {
 
     CvCapture* capture = cvCreateFileCapture(path.c_str());
     ASSERT_NE(capture, nullptr);
-    for (int k = 0; k < kVideoFrames; ++k) EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), k, kMjpegTolerance));
+    for (int k = 0; k < kVideoFrames; ++k) EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), k, kColourTolerance));
     EXPECT_EQ(cvQueryFrame(capture), nullptr);
     cvReleaseCapture(&capture);
 
@@ -78,7 +78,7 @@ TEST(VideoWriter, StoresFramesUprightReadBackByBothReaders) {
     for (int k = 0; k < kVideoFrames; ++k) {
         ASSERT_TRUE(independent.read(picture)) << "frame " << k;
         IplImage header = cvIplImage(picture);
-        EXPECT_TRUE(IsVideoFrame(&header, k, kMjpegTolerance));
+        EXPECT_TRUE(IsVideoFrame(&header, k, kColourTolerance));
     }
     EXPECT_FALSE(independent.read(picture));
 }
@@ -94,6 +94,8 @@ TEST(VideoWriter, WritesTheCodecItIsGiven) {
         {"default", CV_FOURCC_DEFAULT, CV_FOURCC('M', 'J', 'P', 'G')},
         {"FMP4", CV_FOURCC('F', 'M', 'P', '4'), CV_FOURCC('F', 'M', 'P', '4')},
         {"XVID", CV_FOURCC('X', 'V', 'I', 'D'), CV_FOURCC('X', 'V', 'I', 'D')},
+        // The encoder's tag for the variant it writes (RGB), not the caller's (RGBA).
+        {"ULRA", CV_FOURCC('U', 'L', 'R', 'A'), CV_FOURCC('U', 'L', 'R', 'G')},
     };
     TempDir dir;
     for (const auto& row : rows) {
@@ -105,7 +107,7 @@ TEST(VideoWriter, WritesTheCodecItIsGiven) {
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FOURCC), row.stored);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), kVideoFrames);
         EXPECT_DOUBLE_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FPS), 10);
-        EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), 0, kMjpegTolerance));
+        EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), 0, kColourTolerance));
         cvReleaseCapture(&capture);
     }
 }
@@ -156,7 +158,7 @@ TEST(VideoWriter, TakesGreyFramesInColourAndGreyFiles) {
         ASSERT_NE(capture, nullptr);
         IplImage* frame = cvQueryFrame(capture);
         ASSERT_NE(frame, nullptr);
-        EXPECT_TRUE(NearColour(UprightPixel(frame, 10, 10), {200, 200, 200}, kMjpegTolerance));
+        EXPECT_TRUE(NearColour(UprightPixel(frame, 10, 10), {200, 200, 200}, kColourTolerance));
         EXPECT_NE(cvQueryFrame(capture), nullptr);
         EXPECT_EQ(cvQueryFrame(capture), nullptr);
         cvReleaseCapture(&capture);
@@ -192,8 +194,8 @@ TEST(VideoWriter, WritesAndReadsRowsWithPadding) {
         ASSERT_EQ(frame->width, 30);
         EXPECT_EQ(frame->origin, IPL_ORIGIN_BL);
         for (int x : {1, 28}) {
-            EXPECT_TRUE(NearColour(UprightPixel(frame, x, 3), {255, 0, 0}, kMjpegTolerance)) << "x " << x;
-            EXPECT_TRUE(NearColour(UprightPixel(frame, x, 16), {0, 0, 255}, kMjpegTolerance)) << "x " << x;
+            EXPECT_TRUE(NearColour(UprightPixel(frame, x, 3), {255, 0, 0}, kColourTolerance)) << "x " << x;
+            EXPECT_TRUE(NearColour(UprightPixel(frame, x, 16), {0, 0, 255}, kColourTolerance)) << "x " << x;
         }
     }
     EXPECT_EQ(cvQueryFrame(capture), nullptr);
@@ -216,7 +218,7 @@ TEST(VideoWriter, WritesAnImageSequenceByItsPattern) {
     EXPECT_EQ(Names(FolderSnapshot(dir.path())), "frame001.png frame002.png ");
     for (int k = 0; k < 2; ++k) {
         IplImage* image = cvLoadImage(dir.file("frame00" + std::to_string(k + 1) + ".png").c_str());
-        EXPECT_TRUE(IsVideoFrame(image, k, kMjpegTolerance));
+        EXPECT_TRUE(IsVideoFrame(image, k, kColourTolerance));
         cvReleaseImage(&image);
     }
 }
@@ -226,21 +228,124 @@ TEST(VideoWriter, GivesNullWhenItCannotOpen) {
     const struct {
         const char* name;
         std::string path;
-        double fps;
+        int fourcc;
         CvSize size;
     } rows[] = {
-        {"missing folder", dir.file("no/such/folder.avi"), 10, kSize},
-        {"empty name", "", 10, kSize},
-        {"zero width", dir.file("b.avi"), 10, cvSize(0, 48)},
-        {"negative height", dir.file("c.avi"), 10, cvSize(64, -1)},
+        {"missing folder", dir.file("no/such/folder.avi"), CV_FOURCC_DEFAULT, kSize},
+        {"empty name", "", CV_FOURCC_DEFAULT, kSize},
+        {"zero width", dir.file("b.avi"), CV_FOURCC_DEFAULT, cvSize(0, 48)},
+        {"negative height", dir.file("c.avi"), CV_FOURCC_DEFAULT, cvSize(64, -1)},
+        {"unknown code", dir.file("d.avi"), CV_FOURCC('N', 'O', 'N', 'E'), kSize},
+        {"a QuickTime-only code in AVI", dir.file("e.avi"), CV_FOURCC('a', 'p', 'c', 'h'), kSize},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CvVideoWriter* writer = cvCreateVideoWriter(row.path.c_str(), CV_FOURCC_DEFAULT, row.fps, row.size, 1);
+        CvVideoWriter* writer = cvCreateVideoWriter(row.path.c_str(), row.fourcc, 10, row.size, 1);
         EXPECT_EQ(writer, nullptr);
         cvReleaseVideoWriter(&writer);
     }
     EXPECT_EQ(cvCreateVideoWriter(nullptr, CV_FOURCC_DEFAULT, 10, kSize, 1), nullptr);
+}
+
+// ---- Colours ----------------------------------------------------------------------
+
+// Full black, full white, the saturated primaries and secondaries, mid grey.
+const cv::Vec3b kTrueColours[] = {{0, 0, 0},     {255, 255, 255}, {0, 0, 255},   {0, 255, 0},    {255, 0, 0},
+                                  {0, 255, 255}, {255, 255, 0},   {255, 0, 255}, {128, 128, 128}};
+
+// The centre pixel of every frame the ffmpeg program decodes from the file,
+// as BGR, one decoded frame for each stored.
+std::vector<cv::Vec3b> CentresDecodedByFfmpeg(const std::string& path) {
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path +
+                                "' -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -";
+    std::vector<cv::Vec3b> centres;
+    FILE* decoded = popen(command.c_str(), "r");
+    if (!decoded) return centres;
+    std::vector<unsigned char> frame(static_cast<size_t>(kVideoWidth) * kVideoHeight * 3);
+    while (std::fread(frame.data(), 1, frame.size(), decoded) == frame.size()) {
+        const unsigned char* centre = frame.data() + (kVideoHeight / 2 * kVideoWidth + kVideoWidth / 2) * 3;
+        centres.emplace_back(centre[0], centre[1], centre[2]);
+    }
+    pclose(decoded);
+    return centres;
+}
+
+// One frame of each colour, written in every kind of code the writer maps (Motion
+// JPEG and its other names, which hold full-range samples; MPEG-1, MPEG-2 and
+// MPEG-4 and the other limited-range YUV codes; 4:2:2 and lossless ones), reads
+// back as that colour within a few levels, with the library's capture and with
+// ffmpeg.
+TEST(VideoWriter, StoresTheColoursItIsGivenInEveryCode) {
+    const struct {
+        const char* name;
+        int fourcc;
+    } rows[] = {
+        {"MJPG", CV_FOURCC('M', 'J', 'P', 'G')}, {"prompt", CV_FOURCC_PROMPT},
+        {"LJPG", CV_FOURCC('L', 'J', 'P', 'G')}, {"AMVF", CV_FOURCC('A', 'M', 'V', 'F')},
+        {"XVID", CV_FOURCC('X', 'V', 'I', 'D')}, {"DIVX", CV_FOURCC('D', 'I', 'V', 'X')},
+        {"FMP4", CV_FOURCC('F', 'M', 'P', '4')}, {"PIM1", CV_FOURCC('P', 'I', 'M', '1')},
+        {"mpg2", CV_FOURCC('m', 'p', 'g', '2')}, {"WMV2", CV_FOURCC('W', 'M', 'V', '2')},
+        {"HFYU", CV_FOURCC('H', 'F', 'Y', 'U')}, {"FFV1", CV_FOURCC('F', 'F', 'V', '1')},
+        {"ULRA", CV_FOURCC('U', 'L', 'R', 'A')},
+    };
+    TempDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.file(std::string(row.name) + ".avi");
+        CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), row.fourcc, 25, kSize, 1);
+        ASSERT_NE(writer, nullptr);
+        IplImage* image = cvCreateImage(kSize, IPL_DEPTH_8U, 3);
+        for (const cv::Vec3b& colour : kTrueColours) {
+            cvSet(image, cvScalar(colour[0], colour[1], colour[2]));
+            EXPECT_EQ(cvWriteFrame(writer, image), 1);
+        }
+        cvReleaseImage(&image);
+        cvReleaseVideoWriter(&writer);
+
+        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        ASSERT_NE(capture, nullptr);
+        const std::vector<cv::Vec3b> byFfmpeg = CentresDecodedByFfmpeg(path);
+        ASSERT_EQ(byFfmpeg.size(), std::size(kTrueColours));
+        for (size_t k = 0; k < std::size(kTrueColours); ++k) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            const IplImage* frame = cvQueryFrame(capture);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(NearColour(UprightPixel(frame, kVideoWidth / 2, kVideoHeight / 2), kTrueColours[k],
+                                   kColourTolerance))
+                << "the library's capture";
+            EXPECT_TRUE(NearColour(byFfmpeg[k], kTrueColours[k], kColourTolerance)) << "ffmpeg";
+        }
+        cvReleaseCapture(&capture);
+    }
+}
+
+// The file says which range its samples use, where its codec or container
+// stores it: full in Motion JPEG, limited ("tv") in MPEG-4 in Matroska.
+TEST(VideoWriter, TagsTheFileWithTheRangeItHolds) {
+    const struct {
+        const char* file;
+        int fourcc;
+        const char* range;  // as ffprobe names it
+    } rows[] = {
+        {"mjpeg.avi", CV_FOURCC('M', 'J', 'P', 'G'), "pc"},
+        {"mjpeg.mkv", CV_FOURCC('M', 'J', 'P', 'G'), "pc"},
+        {"mpeg4.mkv", CV_FOURCC('F', 'M', 'P', '4'), "tv"},
+    };
+    TempDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = dir.file(row.file);
+        ASSERT_TRUE(WriteFixtures(path, row.fourcc));
+        const std::string command =
+            "ffprobe -v error -select_streams v -show_entries stream=color_range -of csv=p=0 '" + path + "'";
+        FILE* probe = popen(command.c_str(), "r");
+        ASSERT_NE(probe, nullptr);
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, probe) != nullptr;
+        pclose(probe);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::string(line), std::string(row.range) + "\n");
+    }
 }
 
 // A rate is taken when the file stores it: from a frame an hour to 65535 a
