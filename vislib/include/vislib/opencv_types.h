@@ -10,6 +10,10 @@
 #ifndef VISLIB_OPENCV_TYPES_H
 #define VISLIB_OPENCV_TYPES_H
 
+#ifdef __cplusplus
+#error "vislib/opencv_types.h is for C; in C++ vislib.h takes OpenCV's own C headers"
+#endif
+
 #include <assert.h>
 #include <float.h>
 #include <math.h>
