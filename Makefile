@@ -52,13 +52,17 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 	if [ -z "$(DESTDIR)" ] && [ "$$(id -u)" -eq 0 ]; then ldconfig; fi
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages from the source package in debian/, built as
+# `dpkg-buildpackage -us -uc -b` builds them, on a copy of the tree, into
+# $(BUILD)/packages.
+package: deps
+	packaging/build-packages $(BUILD)/packages $(JOBS)
 
-# The packages installed with apt into a fresh Debian root and used there
+# Those packages installed with apt into a fresh Debian root and used there
 # (needs root and the Debian mirror; the root's base is cached, see README).
-test-package: build
-	VISLIB_BUILD=$(abspath $(BUILD)) PYTHONDONTWRITEBYTECODE=1 $(PYTHON) tests/install/fresh_root_test.py
+test-package: package
+	VISLIB_BUILD=$(abspath $(BUILD)) VISLIB_DEBS=$(abspath $(BUILD)/packages) PYTHONDONTWRITEBYTECODE=1 \
+	  $(PYTHON) tests/install/fresh_root_test.py
 
 # `make test` in a fresh Debian 13 root made with debootstrap, on a clone of
 # this checkout (needs root and the Debian mirror; the base root is cached).

@@ -1,15 +1,15 @@
 # Installing the kit into a prefix (cmake --install, make install): the
 # library with its soname links, header, pkg-config file and CMake package;
-# the programs with their manual pages; the menu entries and icons of the two
-# viewers; the examples as documentation. Each file belongs to the component
-# of the Debian package that ships it (cmake/package.cmake): library,
-# development or programs. Included after every folder is added, so the
-# programs' targets exist here.
+# the programs with their manual pages; the menu entries, icons and
+# software-centre metadata of the two viewers; the examples as documentation.
+# Each file's component is the part of the kit it belongs to, as the Debian
+# packages split it (debian/*.install): library, development or programs.
+# Included after every folder is added, so the programs' targets exist here.
 include(CMakePackageConfigHelpers)
 
-# Installing and packaging take what was built and never start a build: the
-# package test runs cpack beside other tests that are running the binaries.
-# (make install and make package build first.)
+# Installing takes what was built and never starts a build: the install
+# tests run it beside other tests that are running the binaries. (make
+# install builds first.)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(VISLIB_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vislib)
@@ -72,6 +72,11 @@ foreach(viewer picview clipview)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/data/${viewer}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
+  # Software centres list a program by its metadata, in a file named for its
+  # component id.
+  install(FILES ${PROJECT_SOURCE_DIR}/data/${viewer}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME invalid.vislib.${viewer}.metainfo.xml
+    COMPONENT programs)
   install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${viewer}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT programs)
   foreach(size ${VISLIB_ICON_SIZES})
@@ -89,9 +94,6 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/examples/play_video.cpp
   ${PROJECT_SOURCE_DIR}/examples/threshold_video.c
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvislib-dev/examples COMPONENT development)
-
-# ---- The Debian packages ------------------------------------------------------------
-include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 
 # ---- Their tests ----------------------------------------------------------------------
 if(VISLIB_TESTS)
@@ -118,11 +120,11 @@ if(VISLIB_TESTS)
   add_test(NAME example_show_image
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/show_image_test.py)
   set_tests_properties(example_show_image PROPERTIES TIMEOUT 60 ENVIRONMENT "${install_test_env}")
-  # The package is made from the plain build only: a sanitized one would
-  # depend on the sanitizers' run-time libraries.
+  # The Debian packages are built apart from this build (dpkg-buildpackage on a
+  # copy of the tree, with four compiler jobs); checked once, from the plain
+  # build's suite.
   if(NOT VISLIB_SANITIZE)
     add_test(NAME package COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/install/package_test.py)
-    set_tests_properties(package PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "${install_test_env};VISLIB_CPACK=${CMAKE_CPACK_COMMAND}")
+    set_tests_properties(package PROPERTIES TIMEOUT 900 PROCESSORS 4 ENVIRONMENT "${install_test_env}")
   endif()
 endif()

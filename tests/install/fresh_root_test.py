@@ -1,5 +1,6 @@
-"""The Debian packages installed with apt into a fresh Debian root, as a new
-user would, and used there: the manual pages are found, the installed
+"""The Debian packages, as the source package in debian/ builds them (the
+folder VISLIB_DEBS names, or built here), installed with apt into a fresh
+Debian root, as a new user would, and used there: the manual pages are found, the installed
 examples (C++ and C) build through pkg-config and through find_package and
 run, and both viewers open a file on a real display, picview's form in the
 font its form file asks for.
@@ -33,10 +34,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 import picview_test  # noqa: E402  (a module, so that its own tests are not run here)
 from xsession import XSession, wait_until  # noqa: E402
 
+from debian_packages import PACKAGES, built_packages  # noqa: E402
 from install_commands import HALVES_SIZE, make_halves_video, run  # noqa: E402
 
 BUILD = Path(os.environ["VISLIB_BUILD"]).resolve()
-CPACK = os.environ.get("VISLIB_CPACK", "cpack")
 CACHE = Path(os.environ.get("VISLIB_ROOT_CACHE", "/var/cache/vislib-fresh-root"))
 MIRROR = os.environ.get("VISLIB_DEBIAN_MIRROR", "http://deb.debian.org/debian")
 SECURITY_MIRROR = os.environ.get("VISLIB_DEBIAN_SECURITY_MIRROR", "http://deb.debian.org/debian-security")
@@ -164,13 +165,11 @@ class mounted_root:
 
 
 def make_packages():
-    debs = WORK / "debs"
-    debs.mkdir(parents=True)
-    run([CPACK, "-G", "DEB", "--config", BUILD / "CPackConfig.cmake", "-B", debs])
-    found = sorted(debs.glob("*.deb"))
-    if len(found) != 3:
-        raise AssertionError(f"want three packages in {debs}, have {found}")
-    return found
+    """The packages the source package builds: those in VISLIB_DEBS, or built here."""
+    _, debs = built_packages(WORK / "debs")
+    if sorted(debs) != sorted(PACKAGES):
+        raise AssertionError(f"want the packages {PACKAGES}, have {debs}")
+    return list(debs.values())
 
 
 def setUpModule():
@@ -181,7 +180,7 @@ def setUpModule():
     # Also when the set-up fails: no mount of the cache is left in the build tree.
     unittest.addModuleCleanup(finish)
     WORK.mkdir(parents=True)
-    with timed("cpack"):
+    with timed("packages"):
         debs = make_packages()
     # Another run on this machine may be making the base or filling apt's cache.
     CACHE.mkdir(parents=True, exist_ok=True)
