@@ -1,9 +1,8 @@
 """The Debian packages, as the source package in debian/ builds them (the
 folder VISLIB_DEBS names, or built here), installed with apt into a fresh
-Debian root, as a new user would, and used there: the manual pages are found, the installed
-examples (C++ and C) build through pkg-config and through find_package and
-run, and both viewers open a file on a real display, picview's form in the
-font its form file asks for.
+Debian root, as a new user would, and used there as installed_kit.py
+describes: manual pages, the examples built and run, both viewers on a real
+display.
 
 The root is this machine's Debian release, variant minbase, with only what a
 user brings to build a program (g++, make, cmake, pkg-config) and man-db.
@@ -19,23 +18,16 @@ how long each step took.
 import fcntl
 import hashlib
 import os
-import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
 
-from PIL import Image
-
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-import picview_test  # noqa: E402  (a module, so that its own tests are not run here)
-from xsession import XSession, wait_until  # noqa: E402
-
-from debian_packages import PACKAGES, built_packages  # noqa: E402
-from install_commands import HALVES_SIZE, make_halves_video, run  # noqa: E402
+import installed_kit
+from debian_packages import PACKAGES, built_packages
+from install_commands import run
 
 BUILD = Path(os.environ["VISLIB_BUILD"]).resolve()
 CACHE = Path(os.environ.get("VISLIB_ROOT_CACHE", "/var/cache/vislib-fresh-root"))
@@ -51,7 +43,6 @@ CHROOT_ENV = ["PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
               # apt in the root reaches the mirror as debootstrap does, through this machine's proxy if any.
               *[f"{name}={os.environ[name]}" for name in ("http_proxy", "https_proxy", "no_proxy")
                 if name in os.environ]]
-VIDEO_SIZE = HALVES_SIZE
 TIMINGS = {}
 
 
@@ -204,12 +195,9 @@ def install_packages(base, debs):
     if Path("/etc/resolv.conf").exists():
         (ROOT / "etc" / "resolv.conf").unlink(missing_ok=True)
         shutil.copyfile("/etc/resolv.conf", ROOT / "etc" / "resolv.conf")
-    shared = ROOT / "tmp" / "kit"
-    shared.mkdir(parents=True)
+    IN_ROOT.make_kit_files()
     for deb in debs:
-        shutil.copy(deb, shared)
-    make_halves_video(shared / "halves.avi", 12)
-    picview_test.halves(picview_test.RED, picview_test.BLUE).save(shared / "halves.png")
+        shutil.copy(deb, ROOT / "tmp" / "kit")
     with timed("apt-get update"):
         # An index not fetched fails here, not later as "held broken packages".
         in_root("apt-get", "-q", "update", "--error-on=any")
@@ -227,96 +215,42 @@ def finish():
     print(f"\nfresh root: {report}", file=sys.stderr)
 
 
-class Installed(unittest.TestCase):
-    def test_the_three_packages_are_installed(self):
-        status = in_root("dpkg-query", "-W", "-f", "${Package} ${Status}\n", "libvislib1", "libvislib-dev", "vislib")
-        self.assertEqual(sorted(status.splitlines()), [f"{p} install ok installed"
-                                                       for p in ("libvislib-dev", "libvislib1", "vislib")])
+class Chroot(installed_kit.System):
+    """The root, its commands run through chroot with a clean environment."""
 
-    def test_man_finds_each_programs_page(self):
-        for program in ("picview", "clipview", "blankform"):
-            with self.subTest(program=program):
-                self.assertEqual(in_root("man", "-w", program).strip(), f"/usr/share/man/man1/{program}.1.gz")
+    def run(self, *command, timeout=600):
+        return in_root(*command, timeout=timeout)
+
+    def host(self, path):
+        return ROOT / Path(path).relative_to("/")
+
+    def on_display(self, display, program):
+        return ["chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, f"DISPLAY={display}",
+                "XDG_CONFIG_HOME=/tmp/config", program]
 
 
-class BuildingAgainstTheLibrary(unittest.TestCase):
-    """The installed examples, built as a user's own program would be, and run."""
+IN_ROOT = Chroot("/tmp")
+
+
+class Installed(installed_kit.Installed):
+    system = IN_ROOT
+
+
+class BuildingAgainstTheLibrary(installed_kit.BuildingAgainstTheLibrary):
+    system = IN_ROOT
 
     @classmethod
     def setUpClass(cls):
-        in_root("cp", "-r", "/usr/share/doc/libvislib-dev/examples", "/tmp/examples")
-        with timed("pkg-config build"):
-            flags = in_root("pkg-config", "--cflags", "--libs", "vislib").split()
-            in_root("c++", "-std=c++17", "/tmp/examples/save_frame.cpp", "-o", "/tmp/save_frame", *flags)
-            in_root("cc", "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror",
-                    "/tmp/examples/threshold_video.c", "-o", "/tmp/threshold_video", *flags)
-        with timed("cmake build"):
-            in_root("cmake", "-S", "/tmp/examples", "-B", "/tmp/examples-build")
-            in_root("cmake", "--build", "/tmp/examples-build", "-j4")
-
-    def save_frame(self, program, name):
-        out = in_root("/usr/bin/env", "QT_QPA_PLATFORM=offscreen", program, "/tmp/kit/halves.avi",
-                      f"/tmp/{name}.gif", f"/tmp/{name}.jpg", 90, 3)
-        self.assertIn(f"frame 3, {VIDEO_SIZE[0]} x {VIDEO_SIZE[1]}, saved both", out)
-        with Image.open(ROOT / "tmp" / f"{name}.gif") as gif:
-            rgb = gif.convert("RGB")
-        self.assertEqual(rgb.size, VIDEO_SIZE)
-        for channel, have, want in zip("RGB", rgb.getpixel((80, 90)), (255, 0, 0)):
-            self.assertLess(abs(have - want), 48, f"{name}.gif's bottom half, {channel}")
-
-    def test_a_program_built_with_pkg_config_runs(self):
-        self.save_frame("/tmp/save_frame", "pkg-config")
-
-    def test_a_c_program_built_with_pkg_config_runs(self):
-        out = in_root("/usr/bin/env", "QT_QPA_PLATFORM=offscreen", "/tmp/threshold_video", "/tmp/kit/halves.avi",
-                      "/tmp/thresholded.avi")
-        shown = re.search(r"(\d+) frames shown, (\d+) written", out)
-        self.assertTrue(shown, out)
-        self.assertGreater(int(shown.group(1)), 0)
-        self.assertEqual(shown.group(1), shown.group(2))
-
-    def test_programs_built_with_find_package_run(self):
-        self.save_frame("/tmp/examples-build/save_frame", "cmake")
-        for example in ("show_image", "play_video", "threshold_video"):
-            self.assertTrue(os.access(ROOT / "tmp" / "examples-build" / example, os.X_OK), example)
+        with timed("examples built"):
+            super().setUpClass()
 
 
-def in_root_on(display, program):
-    """The command that starts an installed program in the root on display."""
-    return ["chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, f"DISPLAY={display}",
-            "XDG_CONFIG_HOME=/tmp/config", program]
+class PicViewInTheRoot(installed_kit.PicViewInstalled):
+    system = IN_ROOT
 
 
-class PicViewInTheRoot(picview_test.PicViewSession):
-    """The installed picview on this machine's virtual display, its form
-    measured as the build's own tests measure it."""
-
-    def command(self):
-        return in_root_on(self.x.display, "picview")
-
-    def test_shows_the_file_it_is_given_in_the_forms_font(self):
-        self.launch("/tmp/kit/halves.png")
-        # Label2's text as wide as Liberation Sans draws it: the font the forms ask for is there.
-        self.assert_label2_shows("/tmp/kit/halves.png")
-        self.wait_picture(picview_test.RED, picview_test.BLUE)
-
-
-class ClipViewInTheRoot(unittest.TestCase):
-    def test_plays_the_file_it_is_given(self):
-        x = XSession()
-        self.addCleanup(x.close)
-        process = x.start(*in_root_on(x.display, "clipview"), "/tmp/kit/halves.avi")
-        self.addCleanup(process.stderr.close)
-        self.addCleanup(process.stdout.close)
-        window = x.wait_window("Entrada")
-
-        def bottom():
-            image = x.client_image(window).convert("RGB")
-            return image.getpixel((image.width // 2, 3 * image.height // 4))
-
-        wait_until(lambda: all(abs(a - b) < 48 for a, b in zip(bottom(), (255, 0, 0))), 10,
-                   lambda: f"Entrada shows {bottom()}")
-        self.assertIsNone(process.poll())
+class ClipViewInTheRoot(installed_kit.ClipViewInstalled):
+    system = IN_ROOT
 
 
 if __name__ == "__main__":
