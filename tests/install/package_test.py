@@ -36,8 +36,6 @@ ACCEPTED_WARNINGS = {
     # archive: there is no "intent to package" bug for a first upload to close.
     "initial-upload-closes-no-bugs",
 }
-# lintian's tags overridden in debian/, with the reason beside each there.
-ACCEPTED_OVERRIDES = {("libvislib1", "hardening-no-fortify-functions")}
 
 
 def setUpModule():
@@ -98,11 +96,12 @@ def control_files(package):
     return {p.name: p.read_text() for p in folder.iterdir()}
 
 
-def needed_packages(binary):
-    """The packages of this system that hold the libraries a binary loads
-    (its DT_NEEDED entries), libvislib left out."""
+def loaded_packages(binary):
+    """The packages of this system that hold the libraries a binary loads, at
+    start (its needed libraries) or on first use (the library's lazily loaded
+    ones): every library name the binary holds, libvislib's own left out."""
     packages = set()
-    for soname in re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run(["readelf", "-d", binary])):
+    for soname in set(re.findall(r"^lib[\w+-]+\.so\.[\d.]+$", run(["strings", "-a", binary]), re.MULTILINE)):
         if not soname.startswith("libvislib."):
             # "libopencv-core406:amd64: /usr/lib/x86_64-linux-gnu/libopencv_core.so.406"
             owner = run(["dpkg-query", "-S", f"*/{LIB[len('./usr/lib/'):]}/{soname}"])
@@ -145,7 +144,6 @@ class PackageFiles(unittest.TestCase):
         self.assertEqual(entries("libvislib1"), {
             LIBRARY: "",
             f"{LIB}/libvislib.so.1": "libvislib.so.1.0.0",
-            "./usr/share/lintian/overrides/libvislib1": "",
             **doc_files("libvislib1"),
         })
 
@@ -200,7 +198,7 @@ class PackageFiles(unittest.TestCase):
     def test_hold_nothing_of_the_build_or_tests(self):
         for package in PACKAGES:
             strays = [p for p in entries(package)
-                      if re.search(r"test|bench|fuzz|gtest|\.a$|/examples/(show_image|save_frame|play_video)$", p)]
+                      if re.search(r"test|bench|fuzz|gtest|\.a$|/examples/(show_image|save_frame|play_video|threshold_video)$", p)]
             self.assertEqual(strays, [], package)
 
 
@@ -242,9 +240,10 @@ class TheLibraryAsDebianShipsLibraries(unittest.TestCase):
 
 
 class PackageDependencies(unittest.TestCase):
-    def test_the_library_depends_on_the_packages_of_the_libraries_it_loads(self):
-        wanted = needed_packages(unpacked("libvislib1") / LIBRARY)
-        self.assertIn("libopencv-core" + opencv_soversion(), wanted)
+    def test_the_library_depends_on_the_packages_of_the_libraries_it_loads_at_start_or_on_first_use(self):
+        wanted = loaded_packages(unpacked("libvislib1") / LIBRARY)
+        for module in ("core", "imgproc", "imgcodecs", "videoio"):
+            self.assertIn(f"libopencv-{module}{opencv_soversion()}", wanted)
         self.assertEqual(set(names(depends("libvislib1"))), wanted)
 
     def test_the_development_package_depends_on_its_library_and_the_opencv_headers(self):
@@ -255,7 +254,7 @@ class PackageDependencies(unittest.TestCase):
     def test_the_programs_depend_on_the_library_the_platform_plugins_and_the_forms_font(self):
         have = depends("vislib")
         self.assertEqual(have[:3], [f"libvislib1 (= {version()})", "qt6-qpa-plugins", "fonts-liberation"])
-        loaded = set().union(*(needed_packages(unpacked("vislib") / "usr/bin" / p) for p in PROGRAMS))
+        loaded = set().union(*(loaded_packages(unpacked("vislib") / "usr/bin" / p) for p in PROGRAMS))
         self.assertEqual(set(names(have[3:])), loaded)
 
     def test_run_time_packages_need_nothing_for_building_testing_or_benchmarking(self):
@@ -312,14 +311,12 @@ class Lintian(unittest.TestCase):
         unexplained = [t for t in self.tags if t[0] == "E" or (t[0] == "W" and t[2] not in ACCEPTED_WARNINGS)]
         self.assertEqual(unexplained, [], self.output)
 
-    def test_finds_every_hardening_feature(self):
-        hardening = {(package, tag) for kind, package, tag in self.tags if tag.startswith("hardening-")}
-        self.assertLessEqual(hardening, ACCEPTED_OVERRIDES, self.output)
-        overridden = {(package, tag) for kind, package, tag in self.tags if kind == "O"}
-        self.assertLessEqual(overridden, ACCEPTED_OVERRIDES, self.output)
+    def test_finds_every_hardening_feature_and_nothing_overridden(self):
+        hardening = [t for t in self.tags if t[2].startswith("hardening-") or t[0] == "O"]
+        self.assertEqual(hardening, [], self.output)
 
     def test_every_compiler_call_had_debians_hardening_flags(self):
-        # What lintian's fortify heuristic cannot tell (the override above).
+        # lintian sees fortify only where a call needed a checked variant.
         log = FOLDER / "build" / "log"
         if not log.exists():
             self.skipTest(f"{FOLDER} has no build log")
