@@ -11,7 +11,9 @@ against the installed OpenCV, as a C program and a C++ program see them.
   field offsets and field sizes, in a C program, that OpenCV's type of that
   name has in a C++ program including vislib.h.
 - Values: every object-like macro and enumerator of the C view has OpenCV's
-  value (numbers and strings compared as values, other expansions as text).
+  value (numbers and strings compared as values, other expansions as text),
+  and a table of function-like macros and inline functions give OpenCV's
+  results.
 - Exports: every C-linkage function the installed libopencv_core and
   libopencv_imgproc export is declared, and nothing else is.
 
@@ -39,7 +41,10 @@ WORK = Path(tempfile.mkdtemp(prefix="c_interface."))
 
 
 def compile_command(compiler, language, *args):
-    return [compiler, "-x", language, f"-I{INCLUDE}", *OPENCV_INCLUDE, *args]
+    # OpenCV's C++ headers are not warning-free under -pedantic with every
+    # compiler: in C++ they are system headers, as in the library's own build.
+    opencv = OPENCV_INCLUDE if language == "c" else [f.replace("-I", "-isystem", 1) for f in OPENCV_INCLUDE]
+    return [compiler, "-x", language, f"-I{INCLUDE}", *opencv, *args]
 
 
 def run(command, **kwargs):
@@ -241,6 +246,51 @@ class Values(unittest.TestCase):
             with self.subTest(value=have.split()[0]):
                 self.assertEqual(have, want, "C view, then OpenCV")
         self.assertEqual(len(c), len(cxx))
+
+
+# Function-like macros and inline functions, each evaluated by a C program
+# through the C view and by a C++ program through OpenCV's headers.
+INLINE_SETUP = """
+    double data[2] = {0.25, -4.5};
+    CvMat m = cvMat(1, 2, CV_64FC1, data);
+    CvRNG rng = cvRNG(12345);
+    unsigned char pixels[2 * 8] = {0};
+    IplImage image = cvIplImage();
+    CvTermCriteria criteria = cvTermCriteria(CV_TERMCRIT_EPS, 10, 0.1);
+    image.imageData = (char*)pixels;
+    image.widthStep = 8;
+    pixels[8 + 3] = 77;
+"""
+INLINE_EXPRESSIONS = [
+    "CV_MAKETYPE(CV_16S, 3)", "CV_MAT_CN(CV_32FC4)", "CV_MAT_DEPTH(CV_64FC2)", "CV_ELEM_SIZE(CV_32FC3)",
+    "CV_ELEM_SIZE1(CV_16UC2)", "IPL2CV_DEPTH(IPL_DEPTH_16S)", "IPL2CV_DEPTH(IPL_DEPTH_32F)",
+    "cvIplDepth(CV_16SC1)", "cvIplDepth(CV_64FC3)", "CV_IMAGE_ELEM(&image, unsigned char, 1, 3)",
+    "cvRound(2.5)", "cvRound(3.5)", "cvRound(-1.5)", "cvRound(-2.7)", "cvFloor(-0.5)", "cvFloor(2.0)",
+    "cvCeil(0.2)", "cvCeil(-1.2)", "cvIsNaN(0.0 / 0.0)", "cvIsNaN(1.0)", "cvIsInf(1.0 / 0.0)",
+    "cvIsInf(-1.0 / 0.0)", "cvIsInf(1e308)", "cvRandInt(&rng)", "cvRandInt(&rng)", "cvRandReal(&rng)",
+    "cvmGet(&m, 0, 1)", "CV_MAT_ELEM(m, double, 0, 0)", "m.step", "m.type", "criteria.epsilon",
+    "criteria.type", "image.nSize", "cvScalarAll(2).val[3]", "cvRealScalar(4).val[0]",
+    "cvRealScalar(4).val[1]", "cvScalar(1, 2, 3, 4).val[2]", "CV_RGB(10, 20, 30).val[0]",
+    "CV_RGB(10, 20, 30).val[2]", "cvPointFrom32f(cvPoint2D32f(1.5, 2.5)).x",
+    "cvPointFrom32f(cvPoint2D32f(1.5, 2.5)).y", "cvPointTo32f(cvPoint(3, 4)).y", "cvSize(5, 6).height",
+    "cvSize2D32f(0.1, 7).width", "cvRect(1, 2, 3, 4).width", "cvROIToRect(cvRectToROI(cvRect(1, 2, 3, 4), 2)).y",
+    "cvRectToROI(cvRect(1, 2, 3, 4), 2).coi", "cvSlice(1, 9).end_index", "CV_WHOLE_SEQ.end_index",
+    "cvPoint3D32f(1, 2, 3.3).z", "cvPoint2D64f(0.1, 0.2).y", "cvPoint3D64f(1, 2, 0.3).z",
+    "CV_IS_MAT(&m)", "CV_IS_MAT_HDR(&m)", "CV_IS_IMAGE_HDR(&image)", "CV_IS_MATND(&m)",
+    "CV_IMIN(3, -2)", "CV_IMAX(3, -2)", "CV_CMP(2, 5)", "CV_SIGN(-7)",
+]
+
+
+class Inline(unittest.TestCase):
+    def test_each_inline_function_and_macro_gives_opencvs_result(self):
+        shows = "\n".join(f'    printf("%s = %.17g\\n", "{e}", (double)({e}));' for e in INLINE_EXPRESSIONS)
+        body = "int main(void) {" + INLINE_SETUP + shows + "\n    return 0;\n}\n"
+        c = build_and_run(CC, "c", "c99", write("inline.c", C_PRELUDE + body))
+        cxx = build_and_run(CXX, "c++", "c++17", write("inline.cpp", CXX_PRELUDE + body))
+        self.assertEqual(len(c), len(INLINE_EXPRESSIONS))
+        for have, want in zip(c, cxx):
+            with self.subTest(expression=have.split(" = ")[0]):
+                self.assertEqual(have, want, "C view, then OpenCV")
 
 
 def c_exports(library):

@@ -560,13 +560,13 @@ typedef struct CvTermCriteria {
     double epsilon;
 } CvTermCriteria;
 
-/* epsilon passes through float, as the core's own constructor does. */
+/* epsilon kept as given, as C++ callers of vislib.h get it. */
 CV_INLINE CvTermCriteria cvTermCriteria(int type, int max_iter, double epsilon)
 {
     CvTermCriteria t;
     t.type = type;
     t.max_iter = max_iter;
-    t.epsilon = (float)epsilon;
+    t.epsilon = epsilon;
     return t;
 }
 
