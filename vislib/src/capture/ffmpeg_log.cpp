@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +34,11 @@ int RequestedLevel() {
     return AV_LOG_INFO;
 }
 
-int gLevel = AV_LOG_QUIET;  // written once, before the callback is installed
+// Written once, before the callback is installed; read by whichever thread logs.
+std::atomic<int> gLevel{AV_LOG_QUIET};
 
 void WriteMessage(void* context, int level, const char* format, va_list arguments) {
-    if (level > gLevel) return;
+    if (level > gLevel.load(std::memory_order_relaxed)) return;
     // A message may come in pieces; the prefix ("[mpeg1video @ 0x...]") goes
     // before the first piece of each line, as FFmpeg's own log does it.
     thread_local int printPrefix = 1;
@@ -50,8 +52,9 @@ void WriteMessage(void* context, int level, const char* format, va_list argument
 void TakeOverFfmpegLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        gLevel = RequestedLevel();
-        av_log_set_level(gLevel);  // codecs that ask the level skip what nobody reads
+        const int level = RequestedLevel();
+        gLevel.store(level, std::memory_order_relaxed);
+        av_log_set_level(level);  // codecs that ask the level skip what nobody reads
         av_log_set_callback(WriteMessage);
     });
 }
