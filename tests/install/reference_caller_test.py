@@ -1,8 +1,9 @@
 """Programs written for the reference release, built against the installed
 header with only their include lines changed (warnings are errors):
 reference_caller.cpp uses every short-hand of the old headers and runs on a
-video made here; the header and the core's drawing header compile together
-in either order.
+video made here; reference_caller.c, strict C99, calls the core and image
+processing through the header's C view; the header and the core's drawing
+header compile together in either order.
 """
 import os
 import shutil
@@ -14,6 +15,7 @@ from install_commands import run
 BUILD = Path(os.environ["VISLIB_BUILD"])
 CMAKE = os.environ.get("VISLIB_CMAKE", "cmake")
 CXX = os.environ.get("VISLIB_CXX", "c++")
+CC = os.environ.get("VISLIB_CC", "cc")
 SANITIZER_FLAGS = ["-fsanitize=address,undefined"] if os.environ.get("VISLIB_SANITIZE") == "1" else []
 LIBDIR = os.environ.get("VISLIB_LIBDIR", "lib/x86_64-linux-gnu")
 HERE = Path(__file__).resolve().parent
@@ -52,6 +54,23 @@ class ReferenceCaller(unittest.TestCase):
             "grey 18 at 2,1",         # cvvConvertImage: luminance of red 10, green 20, blue 30
             "camera none",            # cvCaptureFromCAM of a device that is not there
             f"frames {VIDEO_FRAMES} written {VIDEO_FRAMES} read back {VIDEO_FRAMES}",
+        ])
+
+
+class ReferenceCallerInC(unittest.TestCase):
+    def test_builds_as_strict_c99_and_computes_and_saves_through_the_c_interface(self):
+        binary = WORK / "reference_caller_c"
+        rpath = "-Wl,-rpath," + pkg_config("--variable=libdir")[0]
+        run([CC, "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", *SANITIZER_FLAGS,
+             HERE / "reference_caller.c", "-o", binary, *pkg_config("--cflags", "--libs"), rpath])
+        lines = run([binary, WORK], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), timeout=60).splitlines()
+        self.assertEqual(lines, [
+            "rgb 30 20 10",           # CV_RGB gives blue, green, red in C too
+            "white 1024 of 2048",     # cvCvtColor, cvSmooth, cvThreshold: the gradient's right half
+            "histogram 1024 1024",    # cvCalcHist and the bins' short-hands
+            "planes 3 2 1",           # cvCvtPixToPlane, then cvCvtPlaneToPix in reverse order
+            "saved 1 1",              # cvSaveImage with two arguments and with a parameter list
+            "low quality smaller 1",  # the list's JPEG quality 5 against the default 95
         ])
 
 

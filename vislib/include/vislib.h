@@ -371,6 +371,24 @@ CVAPI(void) cvSetJpegQuality(int quality);
 #ifndef cvCopyImage
 #define cvCopyImage(src, dst)  cvCopy((src), (dst), 0)
 #endif
+/* More of OpenCV 1.0's names that the installed core and image processing
+   no longer give: channels split and merged, and a histogram's bins. */
+#ifndef cvCvtPixToPlane
+#define cvCvtPixToPlane  cvSplit
+#define cvCvtPlaneToPix  cvMerge
+#endif
+#ifndef cvQueryHistValue_1D
+#define cvQueryHistValue_1D(hist, idx0)  ((float)cvGetReal1D((hist)->bins, (idx0)))
+#define cvQueryHistValue_2D(hist, idx0, idx1)  ((float)cvGetReal2D((hist)->bins, (idx0), (idx1)))
+#define cvQueryHistValue_3D(hist, idx0, idx1, idx2) \
+    ((float)cvGetReal3D((hist)->bins, (idx0), (idx1), (idx2)))
+#define cvQueryHistValue_nD(hist, idx)  ((float)cvGetRealND((hist)->bins, (idx)))
+#define cvGetHistValue_1D(hist, idx0)  ((float*)cvPtr1D((hist)->bins, (idx0), 0))
+#define cvGetHistValue_2D(hist, idx0, idx1)  ((float*)cvPtr2D((hist)->bins, (idx0), (idx1), 0))
+#define cvGetHistValue_3D(hist, idx0, idx1, idx2) \
+    ((float*)cvPtr3D((hist)->bins, (idx0), (idx1), (idx2), 0))
+#define cvGetHistValue_nD(hist, idx)  ((float*)cvPtrND((hist)->bins, (idx), 0, 1, 0))
+#endif
 
 #ifdef __cplusplus
 }
