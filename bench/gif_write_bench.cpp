@@ -1,7 +1,7 @@
 // Writing a 4000 x 3000 photo-like image as GIF: the library's writer against
 // giflib (EGifPutLine over the same indices) and Pillow's GIF writer, the
 // index raster of the dithered colour photo saved as a grey image (the noisy
-// strings the colour path gives, without its per-pixel accessor), and the
+// strings the colour path gives, without its quantising), and the
 // library's colour path. Prints throughput and file-size ratios at the end.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>

@@ -14,6 +14,7 @@
 #include "gif/dither_random.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_format.h"
+#include "gif/gif_quantise.h"
 
 namespace vislib {
 
@@ -82,28 +83,13 @@ void CopyGreyRows(const IplImage& image, uint8_t* indices) {
         std::memcpy(indices + static_cast<size_t>(y) * image.width, PictureRow(image, y), image.width);
 }
 
-uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
-
-// Perturbs each sample (red and green by -15..15, blue by -31..31) before it
-// is cut to its bin, so that smooth colours come out as a mix of bins.
-uint8_t QuantisePixel(int blue, int green, int red, DitherRandomState& random) {
-    const uint8_t r = Clamp(red + DitherRandom(random) % 31 - 15);
-    const uint8_t g = Clamp(green + DitherRandom(random) % 31 - 15);
-    const uint8_t b = Clamp(blue + DitherRandom(random) % 63 - 31);
-    return static_cast<uint8_t>((r & 0xE0) | ((g & 0xE0) >> 3) | (b >> 6));
-}
-
-// Blue, green and red are a pixel's first three samples; with two channels
-// red is 0. The whole image is read, as on the grey path: a region or channel
-// of interest is not looked at.
+// The whole image is read, as on the grey path: a region or channel of
+// interest is not looked at.
 void QuantiseColorRows(const IplImage& image, uint8_t* indices) {
-    const int channels = image.nChannels;
     DitherRandomState& random = ThreadDitherRandom();
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* pixel = PictureRow(image, y);
-        for (int x = 0; x < image.width; ++x, pixel += channels)
-            *indices++ = QuantisePixel(pixel[0], pixel[1], channels > 2 ? pixel[2] : 0, random);
-    }
+    for (int y = 0; y < image.height; ++y)
+        GifQuantiseColorRow(PictureRow(image, y), image.nChannels, image.width,
+                            indices + static_cast<size_t>(y) * image.width, random);
 }
 
 bool Writable(const IplImage* image) {

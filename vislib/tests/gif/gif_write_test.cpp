@@ -340,15 +340,22 @@ Bytes ReferenceQuantise(const IplImage& image) {
     return indices;
 }
 
+// Widths with and without a part of a 16-pixel block at the end of each row,
+// and rows narrower than a block: the draws run on across rows exactly as
+// one by one.
 TEST(GifWriter, ColourNoiseGivesTheReferenceFileFromTheGeneratorsStartState) {
+    struct Row {
+        int width, height, channels;
+    };
+    const Row rows[] = {{400, 300, 3}, {400, 300, 4}, {37, 29, 3}, {37, 29, 4}, {15, 7, 3}, {16, 1, 3}};
     TempDir dir;
-    for (int channels : {3, 4}) {
-        SCOPED_TRACE(std::to_string(channels) + " channels");
-        ImageHolder image = NoiseImage(400, 300, channels, 31);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + ", " + std::to_string(row.channels) + " channels");
+        ImageHolder image = NoiseImage(row.width, row.height, row.channels, 31);
         ResetDitherRandom();
         const Bytes indices = ReferenceQuantise(*image);
         ResetDitherRandom();
-        ASSERT_EQ(SaveGif(dir.file("c.gif").c_str(), image.get()), 1);
+        EXPECT_EQ(SaveGif(dir.file("c.gif").c_str(), image.get()), 1);
         EXPECT_TRUE(Tail(ReadBytes(dir.file("c.gif"))) == WithTerminatorAndTrailer(ReferenceEncoder().Encode(indices)));
     }
 }
