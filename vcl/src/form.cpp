@@ -68,10 +68,7 @@ TForm::~TForm() {
 // family to an installed sans font).
 void TForm::SetDefaults() {
     window_->setAttribute(Qt::WA_QuitOnClose, false);
-    QPalette palette = window_->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    window_->setPalette(palette);
-    window_->setAutoFillBackground(true);
+    window_->SetColor(window_->palette().color(QPalette::Button));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     window_->setFont(font);

@@ -89,9 +89,11 @@ QColor SystemColor(const ValueReader& value) {
                                 "a colour (clBtnFace, clWindow, clWindowText, clBtnText, clBlack, clWhite)");
 }
 
-void SetFormColor(QWidget& window, QPalette::ColorRole role, QColor color) {
+// Only a colour that differs goes into the form's palette: see FormWidget::SetColor.
+void SetFontColor(QWidget& window, QColor color) {
+    if (window.palette().color(QPalette::WindowText) == color) return;
     QPalette palette = window.palette();
-    palette.setColor(role, color);
+    palette.setColor(QPalette::WindowText, color);
     window.setPalette(palette);
 }
 
@@ -115,9 +117,8 @@ const PropertyTable<TForm>& FormProperties() {
              f.Position = v.Choice<TPosition>({{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}},
                                               "poDesigned or poScreenCenter");
          }},
-        {"Color", [](TForm& f, const ValueReader& v) { SetFormColor(*f.Handle(), QPalette::Window, SystemColor(v)); }},
-        {"Font.Color",
-         [](TForm& f, const ValueReader& v) { SetFormColor(*f.Handle(), QPalette::WindowText, SystemColor(v)); }},
+        {"Color", [](TForm& f, const ValueReader& v) { f.Window()->SetColor(SystemColor(v)); }},
+        {"Font.Color", [](TForm& f, const ValueReader& v) { SetFontColor(*f.Handle(), SystemColor(v)); }},
         {"Font.Name",
          [](TForm& f, const ValueReader& v) {
              SetFormFont(f, [](QFont& font, const ValueReader& v) { font.setFamily(QString::fromStdString(v.String())); }, v);

@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -22,7 +24,17 @@ constexpr int kFramePolls = 50;       // polls of the frame margins after the fi
 constexpr int kFramePollStepMs = 20;  // so at most one second
 }  // namespace
 
-FormWidget::FormWidget() = default;
+FormWidget::FormWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void FormWidget::SetColor(QColor color) {
+    color_ = color;
+    update();
+}
+
+void FormWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), color_);
+}
 
 void FormWidget::SetOuterSize(QSize size) {
     outerSize_ = size;

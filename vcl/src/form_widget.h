@@ -2,6 +2,7 @@
 // button, and the first show at the outer size and place the form file gives.
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QPushButton>
 #include <QSize>
@@ -28,12 +29,21 @@ public:
     bool Centred() const { return centred_; }
     void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
+    // The form's colour (its Color), painted by the form itself and kept out
+    // of its palette: a palette of a form's own gives each of its controls a
+    // palette of its own, which the style's pixmap cache cannot share
+    // between forms, so every form shown would leave new entries there for
+    // as long as the program runs.
+    void SetColor(QColor color);
+    QColor Color() const { return color_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FitFrame(int pollsLeft);
@@ -45,6 +55,7 @@ private:
     bool shownBefore_ = false;
     bool framePending_ = false;  // shown, not yet fitted to a known frame
     QPointer<QPushButton> defaultButton_;
+    QColor color_;
 };
 
 }  // namespace vcl

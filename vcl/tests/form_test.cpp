@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizers' runtime
+#endif
+
 #include "form_widget.h"
 #include "message_box_watch.h"
 #include "vcl/vcl.h"
@@ -126,6 +131,19 @@ public:
     TObject* sender = nullptr;
 };
 
+// The form's colour as it is drawn, in a corner no control covers.
+QColor Background(const TForm& form) { return form.Handle()->grab().toImage().pixelColor(2, 2); }
+
+// Bytes the process holds allocated: the sanitizers' allocator's count in a
+// sanitizer build, the C library's otherwise.
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override { Application->Initialize(); }
@@ -138,7 +156,7 @@ TEST_F(FormTest, TakesThePropertiesOfItsFormFile) {
     EXPECT_EQ(int(form.Width), 217);
     EXPECT_EQ(int(form.Height), 204);
     EXPECT_EQ(form.Position(), poScreenCenter);
-    EXPECT_EQ(form.Handle()->palette().color(QPalette::Window), QPalette().color(QPalette::Button));
+    EXPECT_EQ(Background(form), QPalette().color(QPalette::Button));
     const QFontInfo font(form.Handle()->font());
     EXPECT_EQ(font.pixelSize(), 11);
     EXPECT_EQ(font.family(), "Liberation Sans");
@@ -189,7 +207,7 @@ TEST_F(FormTest, WordsOfTheFileMatchInAnyCase) {
         TClipForm form(nullptr, row.text);
         EXPECT_EQ(std::string(form.Caption), "Ver v\xC3\xAD" "deo...");
         EXPECT_EQ(form.Position(), poScreenCenter);
-        EXPECT_EQ(form.Handle()->palette().color(QPalette::Window), QPalette().color(QPalette::Button));
+        EXPECT_EQ(Background(form), QPalette().color(QPalette::Button));
         EXPECT_EQ(form.Button1->Handle()->geometry(), QRect(40, 16, 113, 25));
         EXPECT_TRUE(form.Button1->Default);
         EXPECT_TRUE(form.RadioButton1->Checked);
@@ -209,6 +227,26 @@ TEST_F(FormTest, VisibleInTheFileShowsTheFormWithItsComponents) {
     EXPECT_TRUE(form.Component<TLabel>("Label1")->Handle()->isVisible());
     TForm hidden(nullptr, "TFORM1", "object Form1: TForm1\n  Visible = FALSE\nend\n", {});
     EXPECT_FALSE(hidden.Visible);
+}
+
+// A form shown, painted and destroyed leaves nothing behind: were a form's
+// controls given palettes of their own, the style's pixmap cache would keep
+// new entries for each form, some kilobytes a form.
+TEST_F(FormTest, FormsShownAndDestroyedOneAfterAnotherDoNotGrowMemory) {
+    const auto showOne = [] {
+        auto* form = new TClipForm(nullptr);
+        form->Show();
+        QCoreApplication::processEvents();
+        form->Handle()->repaint();
+        delete form;
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 100; ++i) showOne();  // the caches of the first forms
+    constexpr int kForms = 1000;
+    const size_t before = AllocatedBytes();
+    for (int i = 0; i < kForms; ++i) showOne();
+    const double perForm = (double(AllocatedBytes()) - double(before)) / kForms;
+    EXPECT_LT(perForm, 100) << "bytes a form";
 }
 
 TEST_F(FormTest, CompiledInResourceIsFoundByName) {
