@@ -4,6 +4,7 @@
 #include "windows/picture.h"
 
 #include "common/eight_bit_samples.h"
+#include "common/row_bands.h"
 
 #include <QImage>
 
@@ -28,7 +29,7 @@ bool IsBottomUp(const CvArr* image) {
     return header->nSize == sizeof(IplImage) && header->origin == IPL_ORIGIN_BL;
 }
 
-constexpr double kCopyBands = 8;
+constexpr int kCopyBands = 8;
 
 }  // namespace
 
@@ -41,12 +42,12 @@ bool Picture::Assign(const CvArr* image) {
     }
     const bool bottomUp = IsBottomUp(image);
     const size_t rowBytes = source.cols * source.elemSize();
-    // In bands on the core's threads: a video frame is megabytes, and one
-    // thread alone does not reach the memory's speed.
-    cv::parallel_for_(cv::Range(0, source.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y)
+    // In bands on a few threads: a video frame is megabytes, and one thread
+    // alone does not reach the memory's speed.
+    RunInRowBands(source.rows, kCopyBands, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
             std::memcpy(pixels_.ptr(bottomUp ? source.rows - 1 - y : y), source.ptr(y), rowBytes);
-    }, kCopyBands);
+    });
     return true;
 }
 

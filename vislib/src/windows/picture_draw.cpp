@@ -1,7 +1,7 @@
 // Drawing a picture stretched without smoothing: each target pixel takes the
 // one picture pixel under it (nearest neighbour), converted to 0xffRRGGBB as
 // it is written. Only the pixels of the clip are visited, in bands of rows on
-// the core's threads.
+// a few threads (common/row_bands.h).
 //
 // Which picture pixel lies under a target pixel follows Qt's raster engine
 // for an unsmoothed stretch: the 16.16 fixed-point walk that starts half a
@@ -9,6 +9,8 @@
 // Windows drew through QPainter::drawImage before; the same walk keeps every
 // pixel where it was.
 #include "windows/picture.h"
+
+#include "common/row_bands.h"
 
 #include <QtEndian>
 
@@ -85,13 +87,11 @@ void Picture::Draw(uchar* target, qsizetype bytesPerLine, const QRect& place, co
         default: return DrawRows<4>(pixels_, columns, rowWalk, place.top(), target, bytesPerLine, drawn.left(), rows);
         }
     };
-    const cv::Range rows(drawn.top(), drawn.bottom() + 1);
     const qint64 pixels = qint64(drawn.width()) * drawn.height();
     const int bands = int(std::min<qint64>(kMaxBands, pixels / kPixelsPerBand));
-    if (bands <= 1)
-        drawBand(rows);
-    else
-        cv::parallel_for_(rows, drawBand, bands);
+    RunInRowBands(drawn.height(), bands, [&](int first, int end) {
+        drawBand(cv::Range(drawn.top() + first, drawn.top() + end));
+    });
 }
 
 }  // namespace vislib
