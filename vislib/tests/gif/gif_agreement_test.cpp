@@ -130,14 +130,18 @@ TEST(GifAgreement, FilesOfOtherEncodersMatchGiflib) {
     TempDir dir;
     const std::string source = dir.file("source.ppm");
     WriteSource(source, 211, 157, 42);
-    for (const Encoder& encoder : encoders) {
-        SCOPED_TRACE(encoder.name);
+    // An encoder's ASSERT ends that encoder only: every encoder is reported.
+    const auto checkEncoder = [&](const Encoder& encoder) {
         const std::string gif = dir.file(encoder.name + ".gif");
         std::string command = Fill(Fill(Fill(encoder.command, "{src}", source), "{gif}", gif), "{im}",
                                    dir.file(encoder.name + "-im.gif"));
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         ASSERT_FALSE(GiflibFirstImage(gif).pixels.empty()) << "giflib cannot read " << gif;
         EXPECT_TRUE(AgreesWithGiflib(gif));
+    };
+    for (const Encoder& encoder : encoders) {
+        SCOPED_TRACE(encoder.name);
+        checkEncoder(encoder);
     }
 }
 

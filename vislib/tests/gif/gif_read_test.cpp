@@ -411,7 +411,7 @@ TEST_F(GifEntryRule, OtherNamesGiveNullWithoutError) {
 }
 
 TEST_F(GifEntryRule, MatrixFormGivesACopyOfTheImage) {
-    CvMat* matrix = cvLoadImageM(Write("m.gif").c_str(), CV_LOAD_IMAGE_COLOR);
+    const MatHolder matrix(cvLoadImageM(Write("m.gif").c_str(), CV_LOAD_IMAGE_COLOR));
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(CV_MAT_TYPE(matrix->type), CV_8UC3);
     ASSERT_EQ(matrix->cols, 3);
@@ -422,7 +422,6 @@ TEST_F(GifEntryRule, MatrixFormGivesACopyOfTheImage) {
         EXPECT_EQ(bgr[0], want[i]) << "pixel " << i;
         EXPECT_EQ(bgr[2], want[i]) << "pixel " << i;
     }
-    cvReleaseMat(&matrix);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The reader on the public GIF decoder test suite of the test data:
 // every case whose first frame is the file's first image, fully opaque, must
 // decode to that frame, and every case that expects no frame must give null.
+#include "common/image_holder.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_read.h"
 #include "test_support.h"
@@ -89,43 +90,51 @@ cv::Mat FirstFrame(const std::map<std::string, std::string>& conf) {
     return rgba;
 }
 
+// A case's ASSERT ends that case only; the image is released by its holder.
+void ExpectFirstFrame(const char* name) {
+    auto conf = ReadConf(name);
+    ASSERT_TRUE(conf.contains("config.input"));
+    cv::Mat want = FirstFrame(conf);
+    ASSERT_FALSE(want.empty());
+    const ImageHolder image(LoadGif((Suite() / conf.at("config.input")).c_str()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, want.cols);
+    EXPECT_EQ(image->height, want.rows);
+    int mismatches = 0;
+    for (int y = 0; y < std::min(image->height, want.rows) && mismatches < 3; ++y)
+        for (int x = 0; x < std::min(image->width, want.cols) && mismatches < 3; ++x) {
+            auto* bgr = reinterpret_cast<const uint8_t*>(image->imageData + y * image->widthStep + 3 * x);
+            cv::Vec4b rgba = want.at<cv::Vec4b>(y, x);
+            ASSERT_EQ(rgba[3], 255) << "the suite's frame is not opaque at (" << x << ", " << y << ")";
+            if (bgr[2] != rgba[0] || bgr[1] != rgba[1] || bgr[0] != rgba[2]) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): have rgb " << int(bgr[2]) << ","
+                              << int(bgr[1]) << "," << int(bgr[0]) << ", want " << int(rgba[0]) << ","
+                              << int(rgba[1]) << "," << int(rgba[2]);
+                ++mismatches;
+            }
+        }
+}
+
 TEST(GifSuite, FirstFrameCasesDecodeToTheirFrame) {
     for (const char* name : kFirstFrameCases) {
         SCOPED_TRACE(name);
-        auto conf = ReadConf(name);
-        ASSERT_TRUE(conf.contains("config.input"));
-        cv::Mat want = FirstFrame(conf);
-        ASSERT_FALSE(want.empty());
-        IplImage* image = LoadGif((Suite() / conf.at("config.input")).c_str());
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->width, want.cols);
-        EXPECT_EQ(image->height, want.rows);
-        int mismatches = 0;
-        for (int y = 0; y < std::min(image->height, want.rows) && mismatches < 3; ++y)
-            for (int x = 0; x < std::min(image->width, want.cols) && mismatches < 3; ++x) {
-                auto* bgr = reinterpret_cast<const uint8_t*>(image->imageData + y * image->widthStep + 3 * x);
-                cv::Vec4b rgba = want.at<cv::Vec4b>(y, x);
-                ASSERT_EQ(rgba[3], 255) << "the suite's frame is not opaque at (" << x << ", " << y << ")";
-                if (bgr[2] != rgba[0] || bgr[1] != rgba[1] || bgr[0] != rgba[2]) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): have rgb " << int(bgr[2]) << ","
-                                  << int(bgr[1]) << "," << int(bgr[0]) << ", want " << int(rgba[0]) << ","
-                                  << int(rgba[1]) << "," << int(rgba[2]);
-                    ++mismatches;
-                }
-            }
-        cvReleaseImage(&image);
+        ExpectFirstFrame(name);
     }
+}
+
+void ExpectNoFrame(const char* name, const char* reason) {
+    auto conf = ReadConf(name);
+    ASSERT_TRUE(conf.contains("config.input"));
+    EXPECT_EQ(conf.at("config.frames"), "");
+    const std::string path = Suite() / conf.at("config.input");
+    EXPECT_EQ(LoadGif(path.c_str()), nullptr);
+    EXPECT_STREQ(GifFailureReason(path.c_str()), reason) << "reason";
 }
 
 TEST(GifSuite, NoFrameCasesGiveNull) {
     for (const auto& row : kNoFrameCases) {
         SCOPED_TRACE(row.name);
-        auto conf = ReadConf(row.name);
-        ASSERT_TRUE(conf.contains("config.input"));
-        EXPECT_EQ(conf.at("config.frames"), "");
-        const std::string path = Suite() / conf.at("config.input");
-        EXPECT_EQ(LoadGif(path.c_str()), nullptr);
-        EXPECT_STREQ(GifFailureReason(path.c_str()), row.reason) << "reason";
+        ExpectNoFrame(row.name, row.reason);
     }
 }
 

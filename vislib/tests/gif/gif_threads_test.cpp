@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "vislib.h"
 
+#include <algorithm>
 #include <latch>
 #include <thread>
 
@@ -83,8 +84,8 @@ TEST(GifThreads, EightThreadsLoadingAndSavingAtOnceGiveOneThreadsPixelsAndBytes)
     for (std::thread& thread : threads) thread.join();
 
     for (int t = 0; t < kThreads; ++t) {
-        ASSERT_EQ(together[t].size(), alone.size()) << "thread " << t;
-        for (size_t i = 0; i < alone.size(); ++i)
+        EXPECT_EQ(together[t].size(), alone.size()) << "thread " << t;
+        for (size_t i = 0; i < std::min(alone.size(), together[t].size()); ++i)
             EXPECT_TRUE(together[t][i] == alone[i]) << "thread " << t << ", result " << i;
     }
 }

@@ -143,8 +143,8 @@ TEST(GifWriter, HeaderScreenTableAndImageDescriptorAreExactForEachChannelCount) 
         {"colour with a fourth sample", 4, {16, 16, 32}, {176, 112, 160}, {240, 240, 224}},
     };
     TempDir dir;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const Row& row) {
         ImageHolder image = NoiseImage(300, 2, row.channels, 7);
         ASSERT_EQ(SaveGif(dir.file("h.gif").c_str(), image.get()), 1);
         const Bytes file = ReadBytes(dir.file("h.gif"));
@@ -161,19 +161,26 @@ TEST(GifWriter, HeaderScreenTableAndImageDescriptorAreExactForEachChannelCount) 
         const SubBlocks blocks = ReadSubBlocks(file, kDataOffset + 1);
         EXPECT_EQ(blocks.end, file.size() - 2);
         EXPECT_EQ(file.back(), 0x3B);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
 TEST(GifWriter, WidestAndTallestSidesAreStoredAndDecoded) {
     TempDir dir;
-    for (auto [width, height] : {std::pair{65535, 1}, std::pair{1, 65535}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const auto checkSides = [&](int width, int height) {
         ImageHolder image = NoiseImage(width, height, 1, 3);
         ASSERT_EQ(SaveGif(dir.file("side.gif").c_str(), image.get()), 1);
         const Bytes file = ReadBytes(dir.file("side.gif"));
         EXPECT_EQ(file[6] | file[7] << 8, width);
         EXPECT_EQ(file[8] | file[9] << 8, height);
         EXPECT_EQ(DecodeWithGiflib(dir.file("side.gif")).indices, GreyPixels(*image));
+    };
+    for (auto [width, height] : {std::pair{65535, 1}, std::pair{1, 65535}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        checkSides(width, height);
     }
 }
 
@@ -192,16 +199,15 @@ TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibPillowAndTheKitsReader) {
     TempDir dir;
     std::vector<std::string> paths;
     std::vector<Bytes> wanted;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    const auto checkRow = [&](const Row& row) {
         ImageHolder image = row.noise ? NoiseImage(row.width, row.height, 1, 11) : MakeImage(row.width, row.height, 1);
         if (!row.noise)
             for (int y = 0; y < row.height; ++y)
                 for (int x = 0; x < row.width; ++x)
                     image->imageData[y * image->widthStep + x] = static_cast<char>((x + 3 * y) & 0xFF);
         paths.push_back(dir.file("rt" + std::to_string(paths.size()) + ".gif"));
-        ASSERT_EQ(SaveGif(paths.back().c_str(), image.get()), 1);
         wanted.push_back(GreyPixels(*image));
+        ASSERT_EQ(SaveGif(paths.back().c_str(), image.get()), 1);
         const GiflibImage decoded = DecodeWithGiflib(paths.back());
         EXPECT_EQ(decoded.width, row.width);
         EXPECT_EQ(decoded.height, row.height);
@@ -217,6 +223,10 @@ TEST(GifWriter, GreyImagesRoundTripExactlyThroughGiflibPillowAndTheKitsReader) {
             }
         EXPECT_TRUE(blue == wanted.back() && green == wanted.back() && red == wanted.back())
             << "the kit's reader's pixels differ";
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
     ASSERT_TRUE(DecodeWithPillow(paths));
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -377,8 +387,7 @@ TEST(GifWriter, ColourIndicesLieInTheBinsTheDitherCanReach) {
         {"noise, four channels", 4, -1, {}},
     };
     TempDir dir;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    const auto checkRow = [&](const Row& row) {
         ImageHolder image = row.fill < 0 ? NoiseImage(64, 48, row.channels, 37) : MakeImage(64, 48, row.channels);
         if (row.fill >= 0) std::fill(image->imageData, image->imageData + image->imageSize, static_cast<char>(row.fill));
         ASSERT_EQ(SaveGif(dir.file("bins.gif").c_str(), image.get()), 1);
@@ -400,6 +409,10 @@ TEST(GifWriter, ColourIndicesLieInTheBinsTheDitherCanReach) {
         if (!row.wanted.empty()) {
             EXPECT_EQ(seen, row.wanted);
         }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
