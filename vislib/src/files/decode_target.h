@@ -3,6 +3,8 @@
 // so the decoded pixels are never copied.
 #pragma once
 
+#include "common/internal_failure.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/core/core_c.h>
 
@@ -12,8 +14,11 @@ enum class ArrayKind { Image, Matrix };
 
 // The result array could not be made: the core cannot describe one that
 // large (above 2 GiB of pixels), or memory could not take it. Nothing of it
-// is left allocated. The loader turns it into its library error.
-struct ResultNotAllocated {};
+// is left allocated. The library's internal failure under a name of its own,
+// as the loader turns this one alone into its library error.
+struct ResultNotAllocated : InternalFailure {
+    ResultNotAllocated() : InternalFailure{"result not allocated"} {}
+};
 
 // A new array of that kind, as the core's cvCreateImage (origin 0, rows
 // padded to 4 bytes) or cvCreateMat makes it; throws ResultNotAllocated.

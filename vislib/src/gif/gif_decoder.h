@@ -10,15 +10,14 @@
 
 #include <opencv2/core/types_c.h>
 
+#include "common/internal_failure.h"
 #include "gif/gif_format.h"
 
 namespace vislib {
 
-// The reader's one internal failure. Only LoadGif catches it, and
-// GifFailureReason for the tests.
-struct GifFailure {
-    const char* reason;  // the rule the file breaks: "truncated input", "code above the next free code", ...
-};
+// The reader's steps throw InternalFailure with the rule the file breaks
+// ("truncated input", "code above the next free code", ...). Only LoadGif
+// catches it, and GifFailureReason for the tests.
 
 // Reads the file as LoadGif does and gives the reason its read fails, or
 // null when it reads. For the tests, so that a fault case shows it fails by
@@ -65,7 +64,7 @@ struct alignas(4096) GifDecoder {
     GifCodeString codes[gif::kMaxCodes];          // set by GifResetDecoder and the LZW loop
 };
 
-// The next byte of the file; at its end, throws GifFailure.
+// The next byte of the file; at its end, throws InternalFailure.
 uint8_t GifReadByte(FILE* file);
 
 // The logical screen descriptor and, when flagged, the global colour table.
@@ -111,7 +110,7 @@ private:
 // stores the decoded pixels' colours, rows one after the other in stream
 // order, from the image's first byte; positions the stream never reaches
 // take colour 0 (index 0), pixels beyond them are dropped. The colour tables
-// must have been read. Throws GifFailure on a bad code size, a bad code, a
+// must have been read. Throws InternalFailure on a bad code size, a bad code, a
 // short sub-block or a missing end code.
 void GifDecodeLzw(GifDecoder& decoder, FILE* file, GifBgrImage& image);
 

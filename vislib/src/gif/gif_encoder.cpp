@@ -25,19 +25,19 @@ constexpr int kFinalSubBlock = 252;    // bytes, the last check before the end c
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
     std::unique_ptr<T[]> buffer(new (std::nothrow) T[count]);
-    if (!buffer) throw GifWriteFailure("out of memory");
+    if (!buffer) throw InternalFailure{"out of memory"};
     return buffer;
 }
 
 template <typename T>
 std::unique_ptr<T> AllocateOne() {
     std::unique_ptr<T> object(new (std::nothrow) T);
-    if (!object) throw GifWriteFailure("out of memory");
+    if (!object) throw InternalFailure{"out of memory"};
     return object;
 }
 
 void WriteBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
-    if (std::fwrite(bytes, 1, count, file) != count) throw GifWriteFailure("write failed");
+    if (std::fwrite(bytes, 1, count, file) != count) throw InternalFailure{"write failed"};
 }
 
 bool HasChild(const GifStringNode& node, uint8_t pixel) {

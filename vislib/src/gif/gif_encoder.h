@@ -5,15 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
+
+#include "common/internal_failure.h"
 
 namespace vislib {
-
-// The writer's one internal exception: a buffer that cannot be allocated or a
-// file that refuses bytes. Only SaveGif catches it.
-struct GifWriteFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr int kGifNodePoolSize = 4094;   // nodes; one generation uses 4093
 inline constexpr int kGifTablePoolSize = 20;    // child tables per generation, the root's first
@@ -67,7 +62,7 @@ struct GifStringPools {
 };
 
 // Writes the code size byte and every data sub-block of the pixels' LZW
-// codes, not the block terminator. Throws GifWriteFailure when a buffer
+// codes, not the block terminator. Throws InternalFailure when a buffer
 // cannot be allocated or the file refuses bytes; frees its buffers on every
 // path.
 void GifEncodeLzw(std::FILE* file, const uint8_t* indices, int minCodeSize, size_t pixelCount);

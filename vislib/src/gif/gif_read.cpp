@@ -72,9 +72,9 @@ public:
     // The first length byte: 0 is image data without a single code.
     void Start() {
         int length = GifReadByte(file_);
-        if (length == 0) throw GifFailure{"no image data"};
+        if (length == 0) throw InternalFailure{"no image data"};
         ReadBlock(length);
-        if (end_ == buffer_) throw GifFailure{"truncated input"};
+        if (end_ == buffer_) throw InternalFailure{"truncated input"};
     }
 
     // Adds bytes above the bits held until at least `width` bits are there.
@@ -101,7 +101,7 @@ private:
         }
         while (held.count < width) {
             if (next_ == end_) {
-                if (!more_) throw GifFailure{reason_};
+                if (!more_) throw InternalFailure{reason_};
                 NextBlock();
                 continue;
             }
@@ -207,7 +207,7 @@ uint8_t GifReadByte(FILE* file) {
     // The file is this read's own: no other thread holds it, so its lock is
     // not taken for every byte.
     int byte = getc_unlocked(file);
-    if (byte == EOF) throw GifFailure{"truncated input"};
+    if (byte == EOF) throw InternalFailure{"truncated input"};
     return static_cast<uint8_t>(byte);
 }
 
@@ -228,7 +228,7 @@ GifScreenDescriptor GifReadScreenDescriptor(GifDecoder& decoder, FILE* file) {
 void GifReadColorTable(GifDecoder& decoder, FILE* file, int sizeCode) {
     const size_t bytes = size_t{3} << (sizeCode + 1);
     // One read for the whole table; the file is this read's own (see GifReadByte).
-    if (fread_unlocked(decoder.colorTable, 1, bytes, file) != bytes) throw GifFailure{"truncated input"};
+    if (fread_unlocked(decoder.colorTable, 1, bytes, file) != bytes) throw InternalFailure{"truncated input"};
 }
 
 // GIF89a sections 23 to 26: any label, its data sub-blocks skipped.
@@ -252,7 +252,7 @@ GifImageDescriptor GifReadImageDescriptor(GifDecoder& decoder, FILE* file) {
 }
 
 GifBgrImage::GifBgrImage(int width, int height) : image_(cvCreateImageHeader(cvSize(width, height), IPL_DEPTH_8U, 3)) {
-    if (!image_) throw GifFailure{"no memory"};
+    if (!image_) throw InternalFailure{"no memory"};
     // cvReleaseImage frees imageDataOrigin, which cvAlloc gave.
     const size_t bytes = kLiteralBytes + static_cast<size_t>(image_->imageSize) + kSlackBytes;
     auto* block = static_cast<uint8_t*>(cvAlloc(bytes));
@@ -304,7 +304,7 @@ int WidenAt(int codeWidth) { return codeWidth < gif::kMaxCodeWidth ? 1 << codeWi
 // clear code.
 GifLzwRegisters GifStartLzw(GifDecoder& decoder, FILE* file, SubBlockReader& reader) {
     const int minCodeSize = GifReadByte(file);
-    if (minCodeSize > gif::kMaxMinCodeSize) throw GifFailure{"bad code size"};
+    if (minCodeSize > gif::kMaxMinCodeSize) throw InternalFailure{"bad code size"};
     const GifLzwRegisters registers = GifResetDecoder(decoder, minCodeSize);
     reader.Start();
     return registers;
@@ -345,7 +345,7 @@ size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, GifLzwRegiste
             const int code = nextCode();
             if (code == r.endCode) return false;
             if (code == r.clearCode) continue;
-            if (code >= r.nextCode) throw GifFailure{"first code after a reset not a literal"};
+            if (code >= r.nextCode) throw InternalFailure{"first code after a reset not a literal"};
             const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
             if (used < capacity) {
                 std::memcpy(output + used, base + codes[code].start, kBytesPerPixel);
@@ -372,7 +372,7 @@ size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, GifLzwRegiste
         // first pixel; a known string is copied from where it was output.
         GifCodeString string;
         if (code >= r.nextCode) {
-            if (code > r.nextCode) throw GifFailure{"code above the next free code"};
+            if (code > r.nextCode) throw InternalFailure{"code above the next free code"};
             string = {previous.start, previous.length + kBytesPerPixel};
             if (used + string.length <= capacity) {
                 CopyEarlierString(output + used, base + previous.start, previous.length);
@@ -465,15 +465,15 @@ namespace {
 // The steps of LoadGif in order, on this read's own decoder; every failure
 // throws.
 IplImage* ReadGif(FileHolder file) {
-    if (!file) throw GifFailure{"cannot open"};
+    if (!file) throw InternalFailure{"cannot open"};
     GifDecoder decoder;
 
     for (int i = 0; i < gif::kHeaderSize; ++i) GifReadByte(file.get());  // signature, not checked
     GifScreenDescriptor screen = GifReadScreenDescriptor(decoder, file.get());
     uint64_t screenPixels = uint64_t(screen.width) * uint64_t(screen.height);
-    if (screenPixels == 0) throw GifFailure{"empty screen"};
+    if (screenPixels == 0) throw InternalFailure{"empty screen"};
     // A few bytes may claim 4 Gpixels: refused before anything is allocated.
-    if (screenPixels > kGifMaxPixels) throw GifFailure{"screen too large"};
+    if (screenPixels > kGifMaxPixels) throw InternalFailure{"screen too large"};
 
     for (;;) {
         uint8_t introducer = GifReadByte(file.get());
@@ -483,19 +483,19 @@ IplImage* ReadGif(FileHolder file) {
             GifSkipExtension(file.get());
             continue;
         }
-        if (introducer == gif::kTrailer) throw GifFailure{"trailer before any image"};
-        throw GifFailure{"unknown block introducer"};
+        if (introducer == gif::kTrailer) throw InternalFailure{"trailer before any image"};
+        throw InternalFailure{"unknown block introducer"};
     }
 
     GifImageDescriptor image = GifReadImageDescriptor(decoder, file.get());
     uint64_t imagePixels = uint64_t(image.width) * uint64_t(image.height);
     // An image without pixels has no result the core could hold.
-    if (imagePixels == 0) throw GifFailure{"empty image"};
-    if (imagePixels > screenPixels) throw GifFailure{"image larger than screen"};
+    if (imagePixels == 0) throw InternalFailure{"empty image"};
+    if (imagePixels > screenPixels) throw InternalFailure{"image larger than screen"};
     // The core's image keeps its byte size in an int (rows padded to 4
     // bytes): a larger result would only fail after the decoding.
     uint64_t resultBytes = ((uint64_t(image.width) * 3 + 3) & ~uint64_t{3}) * uint64_t(image.height);
-    if (resultBytes > uint64_t(INT_MAX)) throw GifFailure{"image too large for the core"};
+    if (resultBytes > uint64_t(INT_MAX)) throw InternalFailure{"image too large for the core"};
 
     GifBgrImage result(image.width, image.height);
     GifDecodeLzw(decoder, file.get(), result);
@@ -525,7 +525,7 @@ const char* GifFailureReason(const char* path) {
     try {
         const ImageHolder image(ReadGif(FileHolder(std::fopen(path, "rb"))));
         return nullptr;
-    } catch (const GifFailure& failure) {
+    } catch (const InternalFailure& failure) {
         return failure.reason;
     } catch (...) {
         return "an error other than the reader's own";

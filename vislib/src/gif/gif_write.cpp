@@ -25,7 +25,7 @@ constexpr int kMinCodeSize = 8;
 constexpr int kColorCount = 256;
 
 void PutBytes(std::FILE* file, const uint8_t* bytes, size_t count) {
-    if (std::fwrite(bytes, 1, count, file) != count) throw GifWriteFailure("write failed");
+    if (std::fwrite(bytes, 1, count, file) != count) throw InternalFailure{"write failed"};
 }
 
 void PutUint16(uint8_t* out, int value) {  // low byte first
@@ -127,7 +127,7 @@ int SaveGif(const char* path, const IplImage* image) {
         if (!indices) return 0;
         AdviseHugePages(indices.get(), pixels);
         GifWriteFile(file.get(), *image, std::move(indices));
-    } catch (const GifWriteFailure&) {
+    } catch (const InternalFailure&) {
         return 0;
     }
     // Bytes the file refused at the last flush or at close count as a failed write.

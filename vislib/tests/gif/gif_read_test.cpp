@@ -369,7 +369,7 @@ TEST(GifReaderSteps, ReadByteFailsAtEndOfFile) {
     FILE* file = std::fopen(dir.file("one").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(GifReadByte(file), 0x2C);
-    EXPECT_THROW(GifReadByte(file), GifFailure);
+    EXPECT_THROW(GifReadByte(file), InternalFailure);
     std::fclose(file);
 }
 
