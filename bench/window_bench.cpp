@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "windows/app.h"
+#include "qtapp/application_object.h"
 #include "best_time_reporter.h"
 #include "vislib.h"
 
@@ -151,7 +151,7 @@ void RegisterRounds() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    vislib::EnsureApplication();
+    qtapp::EnsureApplication();
     Frame();
     RegisterRounds();
     BestTimeReporter reporter;

@@ -33,13 +33,11 @@ int NoDisplay(const char* program) {
 
 int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
             const std::function<void(const std::string& fileName)>& openFile) {
-    static int qtArgc;  // Qt keeps a reference to it for the application's life
-    qtArgc = argc;
-    if (!qtapp::EnsureApplication(qtArgc, argv)) return NoDisplay(argv[0]);
+    if (!qtapp::EnsureApplication(argc, argv)) return NoDisplay(argv[0]);
     vcl::Dispatch([&] {
-        Application->Initialize(qtArgc, argv);
+        Application->Initialize();
         createMainForm();
-        if (openFile && qtArgc > 1 && argv[1][0] != '\0') {
+        if (openFile && argc > 1 && argv[1][0] != '\0') {
             Application->Queue([openFile, fileName = FullPath(argv[1])] { openFile(fileName); });
         }
         Application->Run();

@@ -23,6 +23,15 @@ namespace {
 
 constexpr const char* kPlatformVariable = "QT_QPA_PLATFORM";
 
+// Qt keeps a reference to the argument count, and to the vector, for the
+// application's life: both live here, as long as the process.
+struct ApplicationArguments {
+    int count = 0;
+    char name[sizeof "vislib"] = "vislib";
+    char* nameAlone[2] = {name, nullptr};
+};
+ApplicationArguments arguments;
+
 bool XServerReachable() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -101,12 +110,19 @@ bool EnsureApplication(int& argc, char** argv) {
     const bool userSet = qEnvironmentVariableIsSet(kPlatformVariable);
     const QByteArray userValue = qgetenv(kPlatformVariable);
     if (!platform->isEmpty()) qputenv(kPlatformVariable, *platform);
-    new QApplication(argc, argv);  // lives until the process ends
+    arguments.count = argc;
+    new QApplication(arguments.count, argv);  // lives until the process ends
+    argc = arguments.count;
     if (userSet)
         qputenv(kPlatformVariable, userValue);
     else
         qunsetenv(kPlatformVariable);
     return true;
+}
+
+bool EnsureApplication() {
+    int count = 1;
+    return EnsureApplication(count, arguments.nameAlone);
 }
 
 bool WindowsCanBePlaced() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -34,17 +34,10 @@ void SubstituteFormFont() {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-void TApplication::Initialize(int& argc, char** argv) {
-    qtapp::EnsureApplication(argc, argv);
+void TApplication::Initialize() {
+    qtapp::EnsureApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteFormFont();
-}
-
-void TApplication::Initialize() {
-    static int argc = 1;
-    static char name[] = "vcl";
-    static char* argv[] = {name, nullptr};
-    Initialize(argc, argv);
 }
 
 void TApplication::Run() {

@@ -3,7 +3,7 @@
 // once, before any), emptied for each test; images made and pictures read back.
 #pragma once
 
-#include "windows/app.h"
+#include "qtapp/application_object.h"
 #include "test_support.h"
 #include "vislib.h"
 #include "windows/window_store.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ConfigHome();
         QFile::remove(WindowStorePath());
-        EnsureApplication();
+        qtapp::EnsureApplication();
     }
     void TearDown() override {
         cvDestroyAllWindows();

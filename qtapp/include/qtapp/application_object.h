@@ -5,11 +5,12 @@
 
 namespace qtapp {
 
-// Makes the Qt application object unless one exists, Qt's high-DPI scaling
-// left on: sizes are logical pixels, scaled by the screen's factor. It lives
-// until the process ends, as the image windows may outlive anything the
-// program scopes; Qt keeps references to argc and argv for as long, so both
-// must live as long.
+// Makes the Qt application object unless one exists, from the program's
+// arguments (argv must live as long as the process, as main's does), Qt's
+// high-DPI scaling left on: sizes are logical pixels, scaled by the screen's
+// factor. It lives until the process ends, as the image windows may outlive
+// anything the program scopes. Qt takes its own options (-platform ...) out
+// of argv, and argc is then the count of those left.
 //
 // Its platform is Qt's X11 one whenever an X server is reachable, on a
 // Wayland desktop too (through its XWayland), since only there can a program
@@ -20,6 +21,10 @@ namespace qtapp {
 // nothing printed, when no display can be opened (no X server, no Wayland
 // compositor, or none of the user's platforms answers).
 bool EnsureApplication(int& argc, char** argv);
+
+// The same for a caller with no arguments to give (the image library in a
+// program without forms, a test): the application is named "vislib".
+bool EnsureApplication();
 
 // False on a platform where the window system alone places windows (Wayland):
 // a program can neither put a window somewhere nor learn where it is.

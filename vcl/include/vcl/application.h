@@ -13,10 +13,9 @@ class TApplication : public TComponent {
 public:
     TApplication();
 
-    // Makes the Qt application object (high-DPI scaling on: sizes are logical
-    // pixels, scaled by the screen's factor).
-    // Qt keeps argc and argv for the process's life.
-    void Initialize(int& argc, char** argv);
+    // Makes the Qt application object unless the program's start-up made it
+    // already (high-DPI scaling on: sizes are logical pixels, scaled by the
+    // screen's factor), and sets it up for forms.
     void Initialize();
 
     // Constructs a form owned by the application and stores it in `reference`;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "windows/app.h"
+#include "qtapp/application_object.h"
 #include "capture/camera_device.h"
 #include "capture/camera_dialogs.h"
 #include "capture/capture.h"
@@ -57,7 +57,7 @@ private:
 };
 
 CameraCapture::CameraCapture(std::unique_ptr<CameraDevice> device) : device_(std::move(device)) {
-    if (!EnsureApplication()) return;
+    if (!qtapp::EnsureApplication()) return;
     window_ = new QWidget;
     window_->setObjectName("vislibCaptureWindow");
     window_->resize(kCaptureWindowWidth, kCaptureWindowHeight);

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "windows/app.h"
+#include "qtapp/application_object.h"
 #include "capture/camera_device.h"
 
 namespace vislib {
@@ -261,7 +261,7 @@ void DialogLink::Cut() {
 }
 
 int RunCameraDialog(CameraDialog dialog, DialogLink& link) {
-    if (!EnsureApplication()) return 0;
+    if (!qtapp::EnsureApplication()) return 0;
     switch (dialog) {
     case CameraDialog::kFormat: return RunFormatDialog(link);
     case CameraDialog::kSource: return RunControlsDialog(link, ControlGroup::kSource);

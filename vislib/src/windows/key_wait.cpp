@@ -11,7 +11,7 @@
 // events at hand have been dispatched.
 #include "windows/key_wait.h"
 
-#include "windows/app.h"
+#include "qtapp/application_object.h"
 #include "windows/callback_boundary.h"
 #include "windows/window_list.h"
 
@@ -76,7 +76,7 @@ void OfferKey(int code) {
 using namespace vislib;
 
 extern "C" int cvWaitKey(int delay) {
-    if (!EnsureApplication()) return kNoKey;  // no display, no window
+    if (!qtapp::EnsureApplication()) return kNoKey;  // no display, no window
     DeleteRetired();
     if (CurrentDispatchDepth() == 0) RethrowKeptError(0);
     if (!AnyWindowOpen()) return kNoKey;

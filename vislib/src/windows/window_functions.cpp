@@ -3,7 +3,7 @@
 // no display to open there is no window, so only making one fails.
 #include "vislib.h"
 
-#include "windows/app.h"
+#include "qtapp/application_object.h"
 #include "common/error.h"
 #include "windows/callback_boundary.h"
 #include "windows/image_window.h"
@@ -22,7 +22,7 @@ bool NameGiven(const char* name, const char* function) {
 }
 
 ImageWindow* Window(const char* name, const char* function) {
-    if (!NameGiven(name, function) || !EnsureApplication()) return nullptr;
+    if (!NameGiven(name, function) || !qtapp::EnsureApplication()) return nullptr;
     return FindWindow(name);
 }
 
@@ -31,7 +31,7 @@ ImageWindow* Window(const char* name, const char* function) {
 extern "C" {
 
 int cvInitSystem(int, char**) {
-    EnsureApplication();
+    qtapp::EnsureApplication();
     return 0;
 }
 
@@ -39,7 +39,7 @@ int cvStartWindowThread(void) { return 0; }
 
 int cvNamedWindow(const char* name, int flags) {
     if (!NameGiven(name, "cvNamedWindow")) return 0;
-    if (!EnsureApplication()) {
+    if (!qtapp::EnsureApplication()) {
         VISLIB_RAISE(kErrGeneric, "cvNamedWindow", kMsgNoDisplay);
         return 0;
     }
