@@ -59,4 +59,6 @@ void TakeOverFfmpegLog() {
     });
 }
 
+int FfmpegLogLevel() { return gLevel.load(std::memory_order_relaxed); }
+
 }  // namespace vislib

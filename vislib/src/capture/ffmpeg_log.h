@@ -13,4 +13,8 @@ namespace vislib {
 // FFmpeg back end (which sets the log's level of its own).
 void TakeOverFfmpegLog();
 
+// The level of FFmpeg's messages that reach stderr (AV_LOG_QUIET: none), for
+// encoders that print through a log of their own; valid once taken over.
+int FfmpegLogLevel();
+
 }  // namespace vislib

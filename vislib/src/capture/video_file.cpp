@@ -19,6 +19,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -116,6 +117,16 @@ AVColorRange RangeOf(AVPixelFormat format) {
     return layout->nb_components <= 2 ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;  // grey, with alpha or not
 }
 
+// x265 prints on stderr itself, not through FFmpeg's log: its own level for
+// the one FFmpeg's log is at.
+const char* X265LogLevel(int ffmpegLevel) {
+    if (ffmpegLevel < AV_LOG_ERROR) return "log-level=none";
+    if (ffmpegLevel < AV_LOG_WARNING) return "log-level=error";
+    if (ffmpegLevel < AV_LOG_INFO) return "log-level=warning";
+    if (ffmpegLevel < AV_LOG_DEBUG) return "log-level=info";
+    return "log-level=debug";
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat status = {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -210,7 +221,13 @@ bool VideoFile::Parts::OpenEncoder(const AVCodec* codec, double fps, cv::Size si
     encoder->flags |= AV_CODEC_FLAG_QSCALE;
     encoder->global_quality = kQuantiser * FF_QP2LAMBDA;
     if (container->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (encoder->framerate.num <= 0 || avcodec_open2(encoder.get(), codec, nullptr) < 0) return false;
+    if (encoder->framerate.num <= 0) return false;
+    AVDictionary* options = nullptr;
+    if (std::strcmp(codec->name, "libx265") == 0)
+        av_dict_set(&options, "x265-params", X265LogLevel(FfmpegLogLevel()), 0);
+    const int started = avcodec_open2(encoder.get(), codec, &options);
+    av_dict_free(&options);
+    if (started < 0) return false;
 
     picture->format = encoder->pix_fmt;
     picture->width = size.width;

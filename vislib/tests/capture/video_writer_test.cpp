@@ -405,7 +405,8 @@ IplImage* SharpBlocks(int seed) {
 }
 
 // Run alone in a process of its own by the test below, which reads its
-// stderr: a rate MPEG-1 refuses, then 60 frames that its encoder warns about.
+// stderr: a rate MPEG-1 refuses, 60 frames that its encoder warns about, then
+// HEVC, whose encoder (x265) prints through a log of its own.
 TEST(VideoWriterAlone, DISABLED_WritesWhatFfmpegWarnsAbout) {
     TempDir dir;
     const int mpeg1 = CV_FOURCC('P', 'I', 'M', '1');
@@ -417,6 +418,13 @@ TEST(VideoWriterAlone, DISABLED_WritesWhatFfmpegWarnsAbout) {
         EXPECT_EQ(cvWriteFrame(writer, image), 1);
         cvReleaseImage(&image);
     }
+    cvReleaseVideoWriter(&writer);
+
+    writer = cvCreateVideoWriter(dir.file("hevc.mkv").c_str(), CV_FOURCC('h', 'e', 'v', '1'), 25, kSize, 1);
+    ASSERT_NE(writer, nullptr);
+    IplImage* image = SharpBlocks(0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(cvWriteFrame(writer, image), 1);
+    cvReleaseImage(&image);
     cvReleaseVideoWriter(&writer);
 }
 
@@ -483,7 +491,8 @@ TEST(VideoWriter, PrintsNothingOfFfmpegsUnlessAsked) {
     } rows[] = {
         {"WritesWhatFfmpegWarnsAbout", nullptr, nullptr}, {"WritesWhatFfmpegWarnsAbout", "", nullptr},
         {"WritesWhatFfmpegWarnsAbout", "0", nullptr},     {"WritesWhatFfmpegWarnsAbout", "info", "clipping"},
-        {"WritesWhatFfmpegWarnsAbout", "1", "10/1 fps"},  {"ReadsADamagedFile", nullptr, nullptr},
+        {"WritesWhatFfmpegWarnsAbout", "1", "10/1 fps"},  {"WritesWhatFfmpegWarnsAbout", "info", "x265 [info]"},
+        {"ReadsADamagedFile", nullptr, nullptr},
         {"ReadsADamagedFile", "info", "[avi @"},
     };
     TempDir dir;
