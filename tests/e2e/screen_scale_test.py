@@ -109,7 +109,9 @@ class ScaledScreens(unittest.TestCase):
         for name_of_program, title, outer, texts in FORMS:
             process = self.start(session, program(name_of_program))
             form = session.wait_window(title)
-            wait_until(lambda: abs(session.outer_geometry(form)[2] - outer[0] * scale) <= 2 * scale, 10,
+            # Both sides: the frame's width is within the tolerance, its title bar is not.
+            wait_until(lambda: all(abs(have - want * scale) <= 2 * scale
+                                   for have, want in zip(session.outer_geometry(form)[2:], outer)), 10,
                        lambda: f"{name_of_program}: outer {session.outer_geometry(form)}")
             self.assert_scaled(session.outer_geometry(form)[2:], outer, scale, f"{name_of_program}'s outer size")
             session.sync(form)  # the form has laid itself out and painted at that size
