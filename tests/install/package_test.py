@@ -300,7 +300,7 @@ class Lintian(unittest.TestCase):
     def setUpClass(cls):
         # The .changes file: the binary packages, their debug symbols and the build's record.
         changes = sorted(FOLDER.glob("*.changes"))
-        result = subprocess.run(["lintian", "--pedantic", "--show-overrides", "--tag-display-limit", "0",
+        result = subprocess.run(["lintian", "--pedantic", "--display-info", "--show-overrides", "--tag-display-limit", "0",
                                  *changes], capture_output=True, text=True)
         cls.output = result.stdout
         # "E: vislib: some-tag [detail]"
