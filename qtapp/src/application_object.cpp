@@ -32,9 +32,10 @@ struct ApplicationArguments {
 };
 ApplicationArguments arguments;
 
-bool XServerReachable() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+// The X display named by Qt's -display option, else DISPLAY.
+bool XServerReachable(const char* displayArgument) {
+    if (!displayArgument && qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+    xcb_connection_t* connection = xcb_connect(displayArgument, nullptr);
     const bool reached = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return reached;
@@ -65,26 +66,28 @@ bool WaylandCompositorReachable() {
 // A platform entry as Qt takes it: a name, then options after ':'. Only the
 // display servers' platforms can be missing; the others (offscreen, vnc,
 // eglfs...) are left to Qt.
-bool PlatformUsable(const QByteArray& entry) {
+bool PlatformUsable(const QByteArray& entry, const char* displayArgument) {
     const qsizetype colon = entry.indexOf(':');
     const QByteArray name = colon < 0 ? entry : entry.left(colon);
-    if (name.startsWith("xcb")) return XServerReachable();
+    if (name.startsWith("xcb")) return XServerReachable(displayArgument);
     if (name.startsWith("wayland")) return WaylandCompositorReachable();
     return !name.isEmpty();
 }
 
-// The platform named on the command line (-platform or --platform), which
-// Qt takes before QT_QPA_PLATFORM.
-std::optional<QByteArray> PlatformArgument(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return argv[i + 1];
-    return std::nullopt;
+// The value of one of Qt's own options (-platform, -display, also with two
+// dashes), which Qt takes before the environment.
+const char* QtOption(int argc, char** argv, const char* option) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char* name = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 1 : argv[i];
+        if (std::strcmp(name, option) == 0) return argv[i + 1];
+    }
+    return nullptr;
 }
 
 // The first usable entry of a list ("xcb;wayland"), if any.
-std::optional<QByteArray> FirstUsable(const QByteArray& list) {
+std::optional<QByteArray> FirstUsable(const QByteArray& list, const char* displayArgument) {
     for (const QByteArray& entry : list.split(';'))
-        if (PlatformUsable(entry.trimmed())) return entry.trimmed();
+        if (PlatformUsable(entry.trimmed(), displayArgument)) return entry.trimmed();
     return std::nullopt;
 }
 
@@ -94,10 +97,11 @@ std::optional<QByteArray> FirstUsable(const QByteArray& list) {
 // whenever an X server is reachable (on a Wayland desktop too, through its
 // XWayland), else Wayland.
 std::optional<QByteArray> ChoosePlatform(int argc, char** argv) {
-    if (const auto argument = PlatformArgument(argc, argv))
-        return FirstUsable(*argument) ? std::optional<QByteArray>(qgetenv(kPlatformVariable)) : std::nullopt;
-    if (!qEnvironmentVariableIsEmpty(kPlatformVariable)) return FirstUsable(qgetenv(kPlatformVariable));
-    return FirstUsable("xcb;wayland");
+    const char* display = QtOption(argc, argv, "-display");
+    if (const char* argument = QtOption(argc, argv, "-platform"))
+        return FirstUsable(argument, display) ? std::optional<QByteArray>(qgetenv(kPlatformVariable)) : std::nullopt;
+    if (!qEnvironmentVariableIsEmpty(kPlatformVariable)) return FirstUsable(qgetenv(kPlatformVariable), display);
+    return FirstUsable("xcb;wayland", display);
 }
 
 }  // namespace

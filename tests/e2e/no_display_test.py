@@ -2,13 +2,14 @@
 over ssh without X forwarding, a container): no DISPLAY, no WAYLAND_DISPLAY,
 no platform chosen, or a DISPLAY naming no server. Each ends at once with a
 failure status and the kit's own message, not through Qt's abort; a picture
-named on the command line changes nothing."""
+named on the command line changes nothing. A display named by Qt's own
+-display option is one that can be opened."""
 import os
 import subprocess
 import tempfile
 import unittest
 
-from xsession import program
+from xsession import XSession, program
 
 PROGRAMS = ("picview", "clipview", "blankform")
 MESSAGE = "no display could be opened"
@@ -38,6 +39,15 @@ class NoDisplay(unittest.TestCase):
                                      [f"{name}: {MESSAGE}: neither an X server (DISPLAY) nor a Wayland compositor "
                                       "(WAYLAND_DISPLAY) answers"])
                     self.assertEqual(result.stdout, "")
+
+    def test_a_display_named_by_qts_option_is_opened_without_display_set(self):
+        x = XSession()
+        self.addCleanup(x.close)
+        process = x.start(program("blankform"), "-display", x.display, env={"DISPLAY": ""})
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.stderr.close)
+        x.close_window(x.wait_window("Form1"))
+        self.assertEqual(process.wait(timeout=10), 0, process.stderr.read())
 
 
 if __name__ == "__main__":
