@@ -7,6 +7,11 @@
 #include <opencv2/core/core_c.h>
 
 #include "capture/foreign_handles.h"
+#include "common/row_bands.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 CvCapture::CvCapture() { vislib::AdoptHandle(this); }
 CvCapture::~CvCapture() { vislib::ForgetHandle(this); }
@@ -15,30 +20,29 @@ namespace vislib {
 
 BottomUpFrame::~BottomUpFrame() { cvReleaseImage(&image_); }
 
+namespace {
+
+constexpr int kMaxCopyBands = 8;
+constexpr size_t kBytesPerCopyBand = 512 * 1024;
+
+}  // namespace
+
+// In bands on a few threads: a video frame is megabytes, and one thread
+// alone does not reach the memory's speed.
 IplImage* BottomUpFrame::Store(const cv::Mat& topDownBgr) {
     if (!image_ || image_->width != topDownBgr.cols || image_->height != topDownBgr.rows) {
         cvReleaseImage(&image_);
         image_ = cvCreateImage(cvSize(topDownBgr.cols, topDownBgr.rows), IPL_DEPTH_8U, 3);
         image_->origin = IPL_ORIGIN_BL;
     }
-    cv::flip(topDownBgr, Pixels(), 0);
-    return image_;
-}
-
-cv::Mat BottomUpFrame::Pixels() const {
-    if (!image_) return {};
-    return cv::Mat(image_->height, image_->width, CV_8UC3, image_->imageData,
-                   static_cast<size_t>(image_->widthStep));
-}
-
-// The source wrote into the image's own buffer unless the size or type
-// changed; then the picture is stored as any other.
-IplImage* BottomUpFrame::StoreInPlace(const cv::Mat& topDownBgr) {
-    if (!image_ || topDownBgr.data != reinterpret_cast<uchar*>(image_->imageData) ||
-        topDownBgr.type() != CV_8UC3)
-        return topDownBgr.type() == CV_8UC3 ? Store(topDownBgr) : nullptr;
-    cv::Mat pixels = Pixels();
-    cv::flip(pixels, pixels, 0);  // row pairs swapped in place
+    const int rows = topDownBgr.rows;
+    const size_t rowBytes = static_cast<size_t>(topDownBgr.cols) * 3;
+    const int bands = static_cast<int>(std::min<size_t>(kMaxCopyBands, rowBytes * rows / kBytesPerCopyBand));
+    char* const bottomRow = image_->imageData + static_cast<ptrdiff_t>(rows - 1) * image_->widthStep;
+    RunInRowBands(rows, bands, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            std::memcpy(bottomRow - static_cast<ptrdiff_t>(y) * image_->widthStep, topDownBgr.ptr(y), rowBytes);
+    });
     return image_;
 }
 

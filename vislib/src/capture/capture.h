@@ -43,28 +43,25 @@ public:
     BottomUpFrame(const BottomUpFrame&) = delete;
     BottomUpFrame& operator=(const BottomUpFrame&) = delete;
 
-    // Stores a top-down 8-bit BGR picture, its rows reversed straight into
-    // the image's own buffer (no other copy). Returns the image.
+    // Stores a top-down 8-bit BGR picture, each row copied straight to its
+    // bottom-up place in the image's own buffer (no flip after). Returns the
+    // image.
     IplImage* Store(const cv::Mat& topDownBgr);
 
     // Fills the image from a source that writes a top-down picture into the
-    // array it is given (a decoder's retrieve): when the picture has the
-    // image's size it lands in the image's buffer and its rows are reversed
-    // there, so the hand-over costs no copy beyond the source's own.
+    // array it is given (a decoder's retrieve): the source writes into a
+    // picture kept from frame to frame, whose rows are then stored.
     template <class Source>
     IplImage* Fill(Source&& source) {
-        cv::Mat pixels = Pixels();
-        if (!source(pixels) || pixels.empty()) return nullptr;
-        return StoreInPlace(pixels);
+        if (!source(topDown_) || topDown_.empty() || topDown_.type() != CV_8UC3) return nullptr;
+        return Store(topDown_);
     }
 
     IplImage* Image() const { return image_; }
 
 private:
-    cv::Mat Pixels() const;  // a header over the image's buffer; empty when there is none
-    IplImage* StoreInPlace(const cv::Mat& topDownBgr);
-
     IplImage* image_ = nullptr;
+    cv::Mat topDown_;  // the source's last picture, its buffer reused
 };
 
 // Opens a video file through the FFmpeg back end; null when the file is
