@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 os.environ["VISLIB_BUILD"] = BUILD
 from xsession import XSession, program  # noqa: E402
+from clipview_bench import holds_open  # noqa: E402
 
 LONG, SHORT = 300, 60  # frames
 ROUNDS = 5
@@ -34,20 +35,6 @@ def make_video(path, frames):
     subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                     "testsrc2=size=1920x1080:rate=30", "-frames:v", str(frames), "-c:v", "libx264",
                     "-preset", "veryfast", "-pix_fmt", "yuv420p", path], check=True)
-
-
-def holds_open(pid, path):
-    try:
-        fds = os.listdir(f"/proc/{pid}/fd")
-    except FileNotFoundError:
-        return False
-    for fd in fds:
-        try:
-            if os.readlink(f"/proc/{pid}/fd/{fd}") == path:
-                return True
-        except OSError:
-            pass
-    return False
 
 
 def clipview_seconds(session, path):
