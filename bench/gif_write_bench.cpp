@@ -11,7 +11,6 @@
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "run_failed.h"
+#include "best_time_reporter.h"
 #include "gif/dither_random.h"
 #include "gif/gif_write.h"
 #include "vislib.h"
@@ -197,29 +196,11 @@ BENCHMARK(BM_GiflibDitheredAsGrey)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_PillowGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2);
 BENCHMARK(BM_SaveGifColour)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
 
-// Keeps each benchmark's best throughput and its file size for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (RunFailed(run) || run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
-            auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end())
-                pixelsPerSecond[name] = std::max(pixelsPerSecond[name], double(rate->second));
-            auto size = run.counters.find("MB");
-            if (size != run.counters.end()) megabytes[name] = size->second;
-        }
-    }
-    std::map<std::string, double> pixelsPerSecond, megabytes;
-};
-
-void PrintRatio(const RatioReporter& r, const char* label, const std::string& a, const std::string& b) {
-    auto x = r.pixelsPerSecond.find(a), y = r.pixelsPerSecond.find(b);
-    if (x == r.pixelsPerSecond.end() || y == r.pixelsPerSecond.end()) return;
-    std::printf("%-44s %6.2fx  (%.1f vs %.1f Mpixel/s)\n", label, x->second / y->second, x->second / 1e6,
-                y->second / 1e6);
+// The ratio of two benchmarks' best throughputs.
+void PrintRatio(const BestTimeReporter& r, const char* label, const std::string& a, const std::string& b) {
+    const double x = r.CounterOf(a, "items_per_second"), y = r.CounterOf(b, "items_per_second");
+    if (x <= 0 || y <= 0) return;
+    std::printf("%-44s %6.2fx  (%.1f vs %.1f Mpixel/s)\n", label, x / y, x / 1e6, y / 1e6);
 }
 
 }  // namespace
@@ -232,7 +213,7 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     PrintRatio(reporter, "SaveGif grey / giflib EGifPutLine", "BM_SaveGifGrey", "BM_GiflibGrey");
@@ -242,10 +223,9 @@ int main(int argc, char** argv) {
                "BM_GiflibDitheredAsGrey");
     PrintRatio(reporter, "SaveGif colour / SaveGif grey", "BM_SaveGifColour", "BM_SaveGifGrey");
     auto printSize = [&](const char* label, const char* a, const char* b) {
-        auto ours = reporter.megabytes.find(a), theirs = reporter.megabytes.find(b);
-        if (ours != reporter.megabytes.end() && theirs != reporter.megabytes.end())
-            std::printf("%-44s %6.4f   (%.3f vs %.3f MB)\n", label, ours->second / theirs->second, ours->second,
-                        theirs->second);
+        const double ours = reporter.CounterOf(a, "MB"), theirs = reporter.CounterOf(b, "MB");
+        if (ours > 0 && theirs > 0)
+            std::printf("%-44s %6.4f   (%.3f vs %.3f MB)\n", label, ours / theirs, ours, theirs);
     };
     printSize("file size SaveGif grey / giflib", "BM_SaveGifGrey", "BM_GiflibGrey");
     printSize("file size dithered as grey / giflib", "BM_SaveGifDitheredAsGrey", "BM_GiflibDitheredAsGrey");

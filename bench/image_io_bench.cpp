@@ -3,6 +3,7 @@
 // library's overhead is the ratio of medians printed at the end; it should
 // stay at or below 1.05, also when every large allocation is fresh memory
 // (bench/run's cold regime).
+#include "best_time_reporter.h"
 #include "vislib.h"
 
 #include <benchmark/benchmark.h>
@@ -130,25 +131,6 @@ void Save(benchmark::State& state, const char* name) {
         });
 }
 
-// Prints every pair's ratio once more at the end, as one summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end()) ratios_.emplace_back(run.benchmark_name(), ratio->second.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        for (const auto& [name, ratio] : ratios_)
-            std::printf("ratio %-44s %.3f  (goal <= 1.05)\n", name.c_str(), ratio);
-    }
-
-private:
-    std::vector<std::pair<std::string, double>> ratios_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,9 +152,12 @@ int main(int argc, char** argv) {
             ->Iterations(15)
             ->UseManualTime();
     }
-    RatioReporter reporter;
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    // Every pair's ratio once more, as one summary.
+    for (const auto& pair : pairs)
+        if (const double ratio = reporter.CounterOf(pair.name, "ratio"); ratio > 0)
+            std::printf("ratio %-44s %.3f  (goal <= 1.05)\n", pair.name, ratio);
     cvReleaseImage(&const_cast<Files&>(Fixture()).image);
     if (!std::getenv("VISLIB_BENCH_KEEP")) std::filesystem::remove_all(Fixture().folder);
     benchmark::Shutdown();
