@@ -1,6 +1,8 @@
-// Shared test support: a temporary folder per test and the check of errors
-// raised through the core's error mechanism.
+// Shared test support: a temporary folder per test, the check of errors
+// raised through the core's error mechanism, and images made for a test.
 #pragma once
+
+#include "common/image_holder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 #include <sys/resource.h>
@@ -71,5 +74,36 @@ std::filesystem::path TestData();
 // code, function and message.
 ::testing::AssertionResult RaisesCvError(const std::function<void()>& call, int code,
                                          const std::string& function, const std::string& message);
+
+// An image of the given size, channels and depth, its samples as
+// cvCreateImage leaves them.
+inline ImageHolder MakeImage(int width, int height, int channels, int depth = IPL_DEPTH_8U) {
+    return ImageHolder(cvCreateImage(cvSize(width, height), depth, channels));
+}
+
+// An 8-bit image whose pixel (x, y) is colour(x, y), given as blue, green,
+// red (grey images take the first, four channels add 255).
+template <typename Colour>
+ImageHolder MakeImage(int width, int height, int channels, Colour colour, int origin = 0) {
+    ImageHolder image = MakeImage(width, height, channels);
+    image->origin = origin;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<unsigned char*>(image->imageData + y * image->widthStep);
+        for (int x = 0; x < width; ++x) {
+            const cv::Vec3b bgr = colour(x, y);
+            for (int c = 0; c < channels; ++c) row[x * channels + c] = c < 3 ? bgr[c] : 255;
+        }
+    }
+    return image;
+}
+
+// An 8-bit image of uniform noise over 0..255 in every sample, row padding
+// included; the same seed gives the same image.
+inline ImageHolder NoiseImage(int width, int height, int channels, unsigned seed) {
+    ImageHolder image = MakeImage(width, height, channels);
+    std::mt19937 random(seed);
+    for (int i = 0; i < image->imageSize; ++i) image->imageData[i] = static_cast<char>(random() & 0xFF);
+    return image;
+}
 
 }  // namespace vislib::test

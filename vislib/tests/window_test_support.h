@@ -43,22 +43,6 @@ protected:
     }
 };
 
-// An 8-bit image of the given channels whose pixel (x, y) is colour(x, y),
-// given as blue, green, red (grey images take the first, four channels add 255).
-template <typename Colour>
-IplImage* MakeImage(int width, int height, int channels, Colour colour, int origin = 0) {
-    IplImage* image = cvCreateImage(cvSize(width, height), IPL_DEPTH_8U, channels);
-    image->origin = origin;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<unsigned char*>(image->imageData + y * image->widthStep);
-        for (int x = 0; x < width; ++x) {
-            const cv::Vec3b bgr = colour(x, y);
-            for (int c = 0; c < channels; ++c) row[x * channels + c] = c < 3 ? bgr[c] : 255;
-        }
-    }
-    return image;
-}
-
 // The picture area of the window as painted now.
 inline QImage GrabPicture(const char* name) {
     auto* area = static_cast<QWidget*>(cvGetWindowHandle(name));
@@ -80,14 +64,6 @@ inline QImage BackingStorePicture(const char* name) {
     const qreal ratio = area->devicePixelRatioF();
     const QRectF place(QPointF(area->mapTo(area->window(), QPoint(0, 0))) * ratio, QSizeF(area->size()) * ratio);
     return pixels->copy(place.toRect()).convertToFormat(QImage::Format_RGB32);
-}
-
-// An 8-bit image of random samples.
-inline IplImage* Noise(QSize size, int channels) {
-    IplImage* image = cvCreateImage(cvSize(size.width(), size.height()), IPL_DEPTH_8U, channels);
-    cv::Mat pixels = cv::cvarrToMat(image);
-    cv::randu(pixels, cv::Scalar::all(0), cv::Scalar::all(256));
-    return image;
 }
 
 // What QPainter::drawImage draws of the picture stretched over the place

@@ -510,20 +510,10 @@ TEST(VideoWriter, PrintsNothingOfFfmpegsUnlessAsked) {
 
 // ---- Frames that cannot be stored -------------------------------------------------
 
-// A frame of noise: its Motion-JPEG bytes fill several pages, more than any
-// page a file has left.
-IplImage* NoiseFrame(CvSize size, int seed) {
-    IplImage* image = cvCreateImage(size, IPL_DEPTH_8U, 3);
-    cv::Mat pixels = cv::cvarrToMat(image);
-    cv::RNG(static_cast<uint64_t>(seed)).fill(pixels, cv::RNG::UNIFORM, 0, 256);
-    return image;
-}
-
+// Writes a frame of noise: its Motion-JPEG bytes fill several pages, more
+// than any page a file has left.
 int WriteNoise(CvVideoWriter* writer, CvSize size, int seed) {
-    IplImage* image = NoiseFrame(size, seed);
-    const int result = cvWriteFrame(writer, image);
-    cvReleaseImage(&image);
-    return result;
+    return cvWriteFrame(writer, NoiseImage(size.width, size.height, 3, static_cast<unsigned>(seed)).get());
 }
 
 // A disk that fills while frames are written: each frame gives 1 while it

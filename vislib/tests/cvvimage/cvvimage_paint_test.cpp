@@ -25,7 +25,7 @@ IplImage* Fixture() {
         cv::Vec3b colour = x < 2 ? kBlue : kRed;
         if (y == 1) colour[1] = 10;  // stored last, shown first
         return colour;
-    }, 1);
+    }, 1).release();
 }
 
 QImage Canvas() {

@@ -197,9 +197,7 @@ TEST(ImageSave, FailedWriteRaisesCouldNotSaveNeverSuccess) {
 // file the link points to, which keeps its permission bits.
 TEST(ImageSave, FailedSaveOnAFullDiskKeepsTheFileAndTheFolder) {
     SmallDisk disk(256 * 1024);
-    cv::Mat noise(64, 64, CV_8UC3);
-    cv::randu(noise, 0, 256);
-    const ImageHolder image = ImageOf(noise);
+    const ImageHolder image = NoiseImage(64, 64, 3, 1);
     const struct {
         const char* extension;
         bool raises;  // the GIF writer reports by its result only

@@ -10,26 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "common/image_holder.h"
 #include "file_bytes.h"
+#include "test_support.h"
 
 namespace vislib::test {
-
-inline ImageHolder MakeImage(int width, int height, int channels, int depth = IPL_DEPTH_8U) {
-    return ImageHolder(cvCreateImage(cvSize(width, height), depth, channels));
-}
-
-// Uniform noise over 0..255 in every sample, row padding included.
-inline ImageHolder NoiseImage(int width, int height, int channels, unsigned seed) {
-    ImageHolder image = MakeImage(width, height, channels);
-    std::mt19937 random(seed);
-    for (int i = 0; i < image->imageSize; ++i) image->imageData[i] = static_cast<char>(random() & 0xFF);
-    return image;
-}
 
 // The first width samples of every row, row after row.
 inline Bytes GreyPixels(const IplImage& image) {

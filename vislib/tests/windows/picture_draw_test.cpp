@@ -39,7 +39,7 @@ TEST(PictureDraw, DrawsWhatQPainterDrawsForAnUnsmoothedStretch) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << " onto "
                                         << row.place.width() << " x " << row.place.height());
-        const ImageHolder image(Noise(row.picture, 3));
+        const ImageHolder image = NoiseImage(row.picture.width(), row.picture.height(), 3, 1);
         Picture picture;
         ASSERT_TRUE(picture.Assign(image.get()));
         QImage asQImage;
@@ -51,7 +51,7 @@ TEST(PictureDraw, DrawsWhatQPainterDrawsForAnUnsmoothedStretch) {
 }
 
 TEST(PictureDraw, DrawsOnlyInsideTheClipAndTheSameThereAsAWholeDraw) {
-    const ImageHolder image(Noise({300, 200}, 3));
+    const ImageHolder image = NoiseImage(300, 200, 3, 2);
     Picture picture;
     ASSERT_TRUE(picture.Assign(image.get()));
     const QSize targetSize(520, 400);

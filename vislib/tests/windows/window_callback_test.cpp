@@ -134,9 +134,7 @@ TEST_F(WindowCallback, MayDestroyItsOwnWindowAndReopenItAtOnce) {
             cvWaitKey(5);
             EXPECT_TRUE(reopened);
             ASSERT_NE(Area(kName), nullptr);
-            IplImage* image = MakeImage(4, 3, 3, [](int, int) { return cv::Vec3b{0, 0, 255}; });
-            cvShowImage(kName, image);
-            cvReleaseImage(&image);
+            cvShowImage(kName, MakeImage(4, 3, 3, [](int, int) { return cv::Vec3b{0, 0, 255}; }).get());
             cvWaitKey(5);
             EXPECT_EQ(GrabPicture(kName).pixel(0, 0), qRgb(255, 0, 0));
             cvDestroyAllWindows();

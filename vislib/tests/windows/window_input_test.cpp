@@ -108,9 +108,7 @@ TEST_F(TrackbarTest, CreatingAgainTakesTheNewValueRangeAndCallback) {
 TEST_F(WindowTest, MouseReportsPicturePixelsScaledBackAndItsFlags) {
     cvNamedWindow("mouse", 0);
     cvResizeWindow("mouse", 200, 100);
-    IplImage* image = MakeImage(50, 25, 3, [](int, int) { return cv::Vec3b{0, 0, 0}; });
-    cvShowImage("mouse", image);
-    cvReleaseImage(&image);
+    cvShowImage("mouse", MakeImage(50, 25, 3, [](int, int) { return cv::Vec3b{0, 0, 0}; }).get());
     cvSetMouseCallback("mouse", &RecordMouse, nullptr);
     auto* area = static_cast<QWidget*>(cvGetWindowHandle("mouse"));
     ASSERT_EQ(area->size(), QSize(200, 100));

@@ -47,7 +47,7 @@ MousePosition PictureUnderPointer(const char* name, QPointF logical) {
 
 TEST_F(WindowTest, AutosizeShowsOneDevicePixelPerPicturePixel) {
     cvNamedWindow("fitted", CV_WINDOW_AUTOSIZE);
-    ImageHolder image(Noise({64, 48}, 3));
+    ImageHolder image = NoiseImage(64, 48, 3, 1);
     ShowAndRepaint("fitted", image.get());
     const qreal scale = Scale("fitted");
     // Whole logical pixels: at 1.5 the 64 device pixels need 43 of them.
@@ -80,7 +80,7 @@ TEST_F(WindowTest, StretchedPictureHasHardEdgesAtDevicePixels) {
 
 TEST_F(WindowTest, MouseReportsPicturePixelsAtAnyScale) {
     cvNamedWindow("fitted", CV_WINDOW_AUTOSIZE);
-    ImageHolder small(Noise({64, 48}, 3));
+    ImageHolder small = NoiseImage(64, 48, 3, 2);
     ShowAndRepaint("fitted", small.get());
     cvSetMouseCallback("fitted", &RecordPosition, nullptr);
     // The centre of device pixel (21, 15).
@@ -92,7 +92,7 @@ TEST_F(WindowTest, MouseReportsPicturePixelsAtAnyScale) {
     // Stretched four times whatever the scale: about logical (40, 60) is picture pixel (10, 15).
     cvNamedWindow("stretched", 0);
     cvResizeWindow("stretched", 200, 100);
-    ImageHolder large(Noise({50, 25}, 3));
+    ImageHolder large = NoiseImage(50, 25, 3, 3);
     ShowAndRepaint("stretched", large.get());
     cvSetMouseCallback("stretched", &RecordPosition, nullptr);
     const MousePosition stretched = PictureUnderPointer("stretched", {40.2, 60.2});

@@ -71,7 +71,7 @@ TEST_F(WindowTest, RepaintLeavesInTheBackingStoreWhatQPainterDraws) {
         SCOPED_TRACE(row.name);
         cvNamedWindow(row.name, row.flags);
         cvResizeWindow(row.name, row.area.width(), row.area.height());
-        ImageHolder image(Noise(row.picture, 3));
+        ImageHolder image = NoiseImage(row.picture.width(), row.picture.height(), 3, 1);
         cvShowImage(row.name, image.get());
         QCoreApplication::processEvents();  // the window exposed, its backing store made
         auto* area = static_cast<QWidget*>(cvGetWindowHandle(row.name));
