@@ -56,7 +56,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/drop_system_rpath.cmake.in
   ${PROJECT_BINARY_DIR}/drop_system_rpath.cmake @ONLY)
 install(SCRIPT ${PROJECT_BINARY_DIR}/drop_system_rpath.cmake COMPONENT programs)
 # The programs' own libraries, when one of them is shared.
-foreach(library vcl frame)
+foreach(library vcl startup)
   if(TARGET ${library})
     get_target_property(type ${library} TYPE)
     if(type STREQUAL SHARED_LIBRARY)

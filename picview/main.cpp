@@ -1,4 +1,4 @@
-#include <frame/start_up.h>
+#include <startup/start_up.h>
 
 #include "Unit1.h"
 

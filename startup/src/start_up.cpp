@@ -4,7 +4,7 @@
 // shows a handler's. Without a display there is no form to show and no
 // message box to show an error in: the program says so on its standard
 // error and ends with a failure status.
-#include "frame/start_up.h"
+#include "startup/start_up.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The start-up routine: what escapes it is shown in one message box and the
 // result is 0 whatever happened.
-#include "frame/start_up.h"
+#include "startup/start_up.h"
 
 #include <gtest/gtest.h>
 
