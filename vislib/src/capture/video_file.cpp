@@ -287,8 +287,10 @@ bool VideoFile::Parts::Close() {
 // emptied, so that no reader takes what is there for a whole video.
 void VideoFile::Parts::Abandon() {
     Close();
-    if (opened && replacement->WritesInPlace() && IsRegularFile(replacement->WritePath()))
-        truncate(replacement->WritePath().c_str(), 0);
+    if (!opened || !replacement->WritesInPlace() || !IsRegularFile(replacement->WritePath())) return;
+    // A file that cannot be emptied either stays as it is: the failure that
+    // abandons it has been reported already.
+    [[maybe_unused]] const int emptied = truncate(replacement->WritePath().c_str(), 0);
 }
 
 VideoFile::VideoFile(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
