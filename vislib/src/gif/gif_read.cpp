@@ -5,7 +5,7 @@
 // Each read has its own tables (GifDecoder) and its loop its own registers,
 // so threads read files at the same time.
 //
-// Speed: the LZW decoder writes each string straight into the index buffer by
+// Speed: the LZW decoder writes each string straight into the result by
 // copying its earlier occurrence (every table entry is a string already
 // output: its start and length), so no string is gathered byte by byte, and
 // codes are taken from the image data 8 bytes at a time. The literal strings
@@ -316,9 +316,9 @@ GifLzwRegisters GifStartLzw(GifDecoder& decoder, FILE* file, SubBlockReader& rea
 // over the codes, in the format's order of cases: clear and end, above the
 // table, string not yet in the table, known string; the first code after a
 // reset, when the table holds only literals, is read apart so the loop needs
-// no test for it. The registers and the store position are the loop's own
-// locals, never in memory the output stores could reach, so the compiler
-// keeps them in registers. Returns the output bytes the stream filled.
+// no test for it. The registers and the output position are the loop's own
+// locals, never in memory the output stores could reach, so no store makes
+// the compiler load them again. Returns the output bytes the stream filled.
 size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, GifLzwRegisters r, uint8_t* const base,
                       const size_t capacity) {
     GifCodeString* const codes = decoder.codes;
