@@ -97,6 +97,15 @@ ImageHolder MakeImage(int width, int height, int channels, Colour colour, int or
     return image;
 }
 
+// A new 8-bit image holding a copy of `pixels`, with the given origin.
+inline ImageHolder ImageOf(const cv::Mat& pixels, int origin = IPL_ORIGIN_TL) {
+    ImageHolder image = MakeImage(pixels.cols, pixels.rows, pixels.channels());
+    cv::Mat view = cv::cvarrToMat(image.get());
+    pixels.copyTo(view);
+    image->origin = origin;
+    return image;
+}
+
 // An 8-bit image of uniform noise over 0..255 in every sample, row padding
 // included; the same seed gives the same image.
 inline ImageHolder NoiseImage(int width, int height, int channels, unsigned seed) {

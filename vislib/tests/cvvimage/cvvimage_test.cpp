@@ -8,16 +8,10 @@ namespace {
 
 class CvvImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        source = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 3);
-        cv::Mat view = cv::cvarrToMat(source);
-        GradientBgr().copyTo(view);
-        WritePnm(folder.file("colour.ppm"), GradientBgr());
-    }
-    void TearDown() override { cvReleaseImage(&source); }
+    void SetUp() override { WritePnm(folder.file("colour.ppm"), GradientBgr()); }
 
     TempDir folder;
-    IplImage* source = nullptr;
+    ImageHolder source = ImageOf(GradientBgr());
 };
 
 TEST_F(CvvImageFiles, CreateKeepsTheHeldImageOnlyForTheSameSizeAndFormat) {
@@ -81,14 +75,14 @@ TEST_F(CvvImageFiles, LoadAndLoadRectKeepTheRequestedPart) {
 TEST_F(CvvImageFiles, SaveWritesTheHeldImage) {
     CvvImage holder;
     EXPECT_FALSE(holder.Save(folder.file("none.png").c_str()));
-    holder.CopyOf(source);
+    holder.CopyOf(source.get());
     ASSERT_TRUE(holder.Save(folder.file("saved.png").c_str()));
     EXPECT_EQ(MaxDifference(PillowRead(folder.file("saved.png")), GradientBgr()), 0);
 }
 
 TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
     IplImage* grey = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 1);
-    cvConvertImage(source, grey);
+    cvConvertImage(source.get(), grey);
     IplImage* four = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 4);
     cvSet(four, cvScalar(1, 2, 3, 4));
     four->origin = IPL_ORIGIN_BL;
@@ -98,8 +92,12 @@ TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
         int desired;
         int channels;
     } rows[] = {
-        {"colour as is", source, -1, 3}, {"colour to grey", source, 0, 1}, {"colour to colour", source, 1, 3},
-        {"grey as is", grey, -1, 1},     {"grey to colour", grey, 5, 3},   {"four channels as is", four, -1, 3},
+        {"colour as is", source.get(), -1, 3},
+        {"colour to grey", source.get(), 0, 1},
+        {"colour to colour", source.get(), 1, 3},
+        {"grey as is", grey, -1, 1},
+        {"grey to colour", grey, 5, 3},
+        {"four channels as is", four, -1, 3},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,16 +109,16 @@ TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
         EXPECT_EQ(holder.GetImage()->origin, row.image->origin);
     }
     CvvImage holder;
-    holder.CopyOf(source, 0);
+    holder.CopyOf(source.get(), 0);
     EXPECT_EQ(MaxDifference(cv::cvarrToMat(holder.GetImage()), cv::cvarrToMat(grey)), 0);
 
-    cvSetImageROI(source, cvRect(2, 3, 10, 20));
+    cvSetImageROI(source.get(), cvRect(2, 3, 10, 20));
     CvvImage part;
-    part.CopyOf(source);
+    part.CopyOf(source.get());
     EXPECT_EQ(part.Width(), 10);
     EXPECT_EQ(part.Height(), 20);
     EXPECT_EQ(MaxDifference(cv::cvarrToMat(part.GetImage()), GradientBgr()(cv::Rect(2, 3, 10, 20))), 0);
-    cvResetImageROI(source);
+    cvResetImageROI(source.get());
 
     CvvImage copy;
     copy.CopyOf(part, 0);
@@ -133,7 +131,7 @@ TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
 // The source may be the held image itself, also when the format changes.
 TEST_F(CvvImageFiles, CopyOfItsOwnImage) {
     CvvImage holder;
-    holder.CopyOf(source);
+    holder.CopyOf(source.get());
     holder.CopyOf(holder.GetImage(), 0);
     ASSERT_EQ(holder.GetImage()->nChannels, 1);
     holder.CopyOf(holder, 1);

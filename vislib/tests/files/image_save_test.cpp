@@ -15,15 +15,6 @@
 namespace vislib::test {
 namespace {
 
-// A new image holding a copy of `pixels`, with the given origin.
-ImageHolder ImageOf(const cv::Mat& pixels, int origin = IPL_ORIGIN_TL) {
-    ImageHolder image(cvCreateImage(cvSize(pixels.cols, pixels.rows), IPL_DEPTH_8U, pixels.channels()));
-    cv::Mat view = cv::cvarrToMat(image.get());
-    pixels.copyTo(view);
-    image->origin = origin;
-    return image;
-}
-
 struct WriterRow {
     const char* extension;
     double tolerance;  // largest sample error: 0 for lossless writers

@@ -29,17 +29,11 @@ std::vector<std::vector<unsigned char>> QuantisationTables(const std::vector<uns
 
 class JpegQuality : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WritePnm(folder.file("source.ppm"), GradientBgr());
-        image = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 3);
-        cv::Mat view = cv::cvarrToMat(image);
-        GradientBgr().copyTo(view);
-    }
-    void TearDown() override { cvReleaseImage(&image); }
+    void SetUp() override { WritePnm(folder.file("source.ppm"), GradientBgr()); }
 
     std::vector<std::vector<unsigned char>> SavedTables(const int* params = nullptr) {
         const std::string path = folder.file("saved.jpg");
-        EXPECT_EQ(cvSaveImage(path.c_str(), image, params), 1);
+        EXPECT_EQ(cvSaveImage(path.c_str(), image.get(), params), 1);
         return QuantisationTables(ReadBytes(path));
     }
     std::vector<std::vector<unsigned char>> CjpegTables(int quality) {
@@ -51,7 +45,7 @@ protected:
     }
 
     TempDir folder;
-    IplImage* image = nullptr;
+    const ImageHolder image = ImageOf(GradientBgr());
 };
 
 TEST_F(JpegQuality, Is95BeforeAnyCall) {
