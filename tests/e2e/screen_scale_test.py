@@ -14,7 +14,7 @@ import shutil
 import unittest
 
 from window_place_test import Helper
-from xsession import BUILD, Lines, XSession, program, wait_until
+from xsession import BUILD, Lines, XSession, openbox_theme, program, wait_until
 
 HELPER = os.path.join(BUILD, "tests", "e2e", "picture_windows_helper")
 SCREENS = [("Xft.dpi 192", dict(dpi=192), 2.0), ("QT_SCALE_FACTOR 1.5", dict(scale_factor=1.5), 1.5),
@@ -213,6 +213,32 @@ class ScaledScreens(unittest.TestCase):
                 reopened = at_scale_1.wait_window("Lugar")
                 wait_until(lambda: at_scale_1.outer_geometry(reopened)[:2] == (200, 150), 10,
                            lambda: f"at scale 1 the frame is at {at_scale_1.outer_geometry(reopened)}, want (200, 150)")
+
+    def test_an_odd_title_bar_at_scale_2_is_counted_in_device_pixels(self):
+        """A frame of 1, 1, 31 and 5 device pixels at scale 2: half a logical
+        pixel at the left, a title bar of 15.5. A frame's corner lands on its
+        place times 2, whether the move came before the frame was known or
+        after; forms come up at their design size times 2, to the pixel."""
+        session = self.session(dict(dpi=192, openbox_theme=openbox_theme(handle=2, client_padding=(0, 1))))
+        helper = Helper(self, session)
+        helper.run("open Antes 0", "move Antes 300 200", "show Antes 64 48")
+        helper.run("open Despues 1", "show Despues 64 48")
+        session.wait_window("Despues")
+        helper.run("move Despues 300 450")
+        for title, corner in (("Antes", (600, 400)), ("Despues", (600, 900))):
+            window = session.wait_window(title)
+            wait_until(lambda: tuple(session.outer_geometry(window)[:2]) == corner, 5,
+                       lambda: f"{title}'s frame {session.outer_geometry(window)}, want its corner at {corner}")
+        self.assertEqual(session.frame_extents(session.wait_window("Antes")), (1, 1, 31, 5), "the theme's frame")
+        for name_of_program, title, outer in [("blankform", "Form1", (640, 466))] + [f[:3] for f in FORMS]:
+            with self.subTest(name_of_program):
+                process = self.start(session, program(name_of_program))
+                form = session.wait_window(title)
+                want = (outer[0] * 2, outer[1] * 2)
+                wait_until(lambda: tuple(session.outer_geometry(form)[2:]) == want, 5,
+                           lambda: f"outer {session.outer_geometry(form)}, want {want}")
+                end(process)
+                session.wait_no_window(title)
 
 
 if __name__ == "__main__":

@@ -14,11 +14,13 @@ so once it is answered every event sent before has been dispatched and what
 it painted is on the screen; sync_wm() does the same for the window manager. Keys go only to a window that holds the input
 focus; a dialog's typed name is read back before Enter is pressed, and a name
 that did not arrive whole fails the test (the window system dropped input)."""
+import configparser
 import ctypes
 import ctypes.util
 import os
 import queue
 import random
+import re
 import select
 import shutil
 import subprocess
@@ -34,6 +36,26 @@ BUILD = os.environ.get("VISLIB_BUILD", os.path.join(os.path.dirname(__file__), "
 def program(name):
     """Path of a built program of the kit, e.g. program("picview")."""
     return os.path.join(BUILD, name, name)
+
+
+def openbox_theme(border=1, title_padding=2, handle=3, client_padding=(0, 0)):
+    """The text of an openbox theme in flat colours: `border` around the
+    frame, `title_padding` above and below the title's text, a resize handle
+    `handle` high under the client area (none under a window of fixed size),
+    and `client_padding` (width, height) between the client area and the
+    frame. The frame's extents follow from these and the title's font."""
+    return "\n".join([
+        f"border.width: {border}", "padding.width: 3", f"padding.height: {title_padding}",
+        f"window.handle.width: {handle}", f"window.client.padding.width: {client_padding[0]}",
+        f"window.client.padding.height: {client_padding[1]}",
+        "window.active.title.bg: flat solid", "window.active.title.bg.color: #3465a4",
+        "window.inactive.title.bg: flat solid", "window.inactive.title.bg.color: #888888",
+        "window.*.label.bg: parentrelative", "window.*.button.*.bg: parentrelative",
+        "window.active.label.text.color: #ffffff", "window.inactive.label.text.color: #000000",
+        "window.active.border.color: #203050", "window.inactive.border.color: #404040",
+        "window.*.handle.bg: flat solid", "window.*.handle.bg.color: #777777",
+        "window.*.grip.bg: flat solid", "window.*.grip.bg.color: #555555",
+        "window.active.client.color: #a0a0ff", "window.inactive.client.color: #c0c0c0", ""])
 
 
 def wait_until(condition, timeout=10, message=None, step=0.05):
@@ -57,10 +79,16 @@ class WindowChanged(AssertionError):
 
 
 class XSession:
-    def __init__(self, width=1280, height=1024, dpi=None, scale_factor=None):
+    window_manager_runs = True  # False on a bare X server
+
+    def __init__(self, width=1280, height=1024, dpi=None, scale_factor=None, window_manager=True,
+                 openbox_theme=None):
         """dpi: the desktop's text resolution handed to X11 programs (Xft.dpi,
         as GNOME and KDE set it for a HiDPI screen); scale_factor: Qt's own
-        QT_SCALE_FACTOR on top of it."""
+        QT_SCALE_FACTOR on top of it. window_manager: False for a bare X
+        server, where a window's frame is the window itself; openbox_theme:
+        the text of an openbox theme (themerc) to frame the windows with in
+        place of the default one."""
         self.tmp = tempfile.mkdtemp(prefix="vislib-e2e-")
         self.size = (width, height)
         self.xvfb, self.display = self._start_server(width, height)
@@ -78,12 +106,34 @@ class XSession:
                            env=self.env, check=True)
         self.processes = []
         self.xconn = _XConnection(self.display)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Openbox takes requests from its event loop only: during its start-up
-        # a request may be dropped, so each look asks anew.
-        wait_until(lambda: self.xconn.wm(0.2), 10, "openbox did not start")
+        self.wm = None
+        self.window_manager_runs = window_manager
+        if window_manager:
+            arguments, env = self._openbox_config(openbox_theme)
+            self.wm = subprocess.Popen(["openbox", "--sm-disable", *arguments], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Openbox takes requests from its event loop only: during its start-up
+            # a request may be dropped, so each look asks anew.
+            wait_until(lambda: self.xconn.wm(0.2), 10, "openbox did not start")
         self._settle_keyboard()
+
+    def _openbox_config(self, theme):
+        """openbox's arguments and environment for a theme of the session's
+        own: the theme in a data folder of the session, named by a
+        configuration file that is the system's with the theme's name changed."""
+        if theme is None:
+            return [], self.env
+        folder = os.path.join(self.tmp, "themes", "vislib-e2e", "openbox-3")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "themerc"), "w") as themerc:
+            themerc.write(theme)
+        with open("/etc/xdg/openbox/rc.xml") as system:
+            config = re.sub(r"(<theme>\s*<name>)[^<]*(</name>)", r"\1vislib-e2e\2", system.read(), count=1)
+        path = os.path.join(self.tmp, "openbox-rc.xml")
+        with open(path, "w") as rc:
+            rc.write(config)
+        data_dirs = self.env.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+        return ["--config-file", path], dict(self.env, XDG_DATA_DIRS=self.tmp + ":" + data_dirs)
 
     def __enter__(self):
         return self
@@ -94,7 +144,7 @@ class XSession:
     def close(self):
         self.xconn.close()  # before the server goes: Xlib ends a process whose display is lost
         for process in self.processes + [self.wm]:
-            if process.poll() is None:
+            if process is not None and process.poll() is None:
                 process.kill()
                 process.wait()
         # Asked to end, the server removes its lock file and socket; killed,
@@ -165,13 +215,14 @@ class XSession:
         return {w for w in self.xconn.viewable_windows() if self.xconn.pid(w) == pid and self.xconn.title(w)}
 
     def shown(self, window, title=None):
-        """True while the window is viewable, framed by the window manager and,
-        if title is given, still titled so: the window a test means to read."""
+        """True while the window is viewable, framed by the window manager (if
+        one runs) and, if title is given, still titled so: the window a test
+        means to read."""
         if not self.xconn.viewable(window):
             return False
         if title is not None and self.title(window) != title:
             return False
-        return self.frame_extents(window) is not None
+        return not self.window_manager_runs or self.frame_extents(window) is not None
 
     def wait_window(self, title, timeout=15, pid=None, other_than=()):
         """The window titled `title`, once it is mapped, framed and painted.
@@ -206,7 +257,10 @@ class XSession:
 
     def sync_wm(self, timeout=10):
         """Returns once the window manager has handled every event it had
-        before (a focus change it must know of before it takes Alt+F4)."""
+        before (a focus change it must know of before it takes Alt+F4); at
+        once where no window manager runs."""
+        if not self.window_manager_runs:
+            return
         if not self.xconn.wm(timeout):
             raise AssertionError(f"the window manager did not answer within {timeout} s")
 
@@ -217,6 +271,16 @@ class XSession:
         """(left, right, top, bottom) of the frame the window manager put
         around the window, None while it has not framed it."""
         return self.xconn.frame_extents(window)
+
+    def stored_window(self, name):
+        """The window store's values for the window `name` (Left, Top, Width,
+        Height, those it has), as the settings file holds them."""
+        store = configparser.ConfigParser()
+        store.optionxform = str
+        store.read(os.path.join(self.config_home, "OpenCV", "HighGUI.conf"))
+        prefix = name + "\\"
+        return {key[len(prefix):]: int(value) for key, value in store["Windows"].items()
+                if key.startswith(prefix) and key != prefix + "Order"} if "Windows" in store else {}
 
     def focused(self):
         """The window holding the input focus, or None."""

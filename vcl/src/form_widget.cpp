@@ -1,8 +1,9 @@
 // The window manager reports the frame only some time after the window is
-// mapped, and Qt tells no event when it does; the first show therefore polls
-// the frame margins briefly, then sets the client area to the outer size less
-// the frame and centres the whole window. Until a frame is reported (never,
-// offscreen), the client area is the outer size.
+// mapped, on the window (qtapp::WatchFrame tells when): the first show sets
+// the client area to the outer size less the frame once it is known, and
+// centres the whole window then. Until a frame is reported, the client area
+// is the outer size; where none is (no window manager, offscreen), the frame
+// is the window itself.
 #include "form_widget.h"
 
 #include "qtapp/frame_margins.h"
@@ -14,15 +15,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 namespace vcl {
-
-namespace {
-constexpr int kFramePolls = 50;       // polls of the frame margins after the first show
-constexpr int kFramePollStepMs = 20;  // so at most one second
-}  // namespace
 
 FormWidget::FormWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
 
@@ -38,8 +32,8 @@ void FormWidget::paintEvent(QPaintEvent* event) {
 
 void FormWidget::SetOuterSize(QSize size) {
     outerSize_ = size;
-    const QMargins frame = qtapp::FrameMargins(*this);
-    resize(size.width() - frame.left() - frame.right(), size.height() - frame.top() - frame.bottom());
+    const std::optional<QMarginsF> frame = qtapp::FrameMargins(*this);
+    resize(frame ? qtapp::ClientSizeFor(*this, size, *frame) : size);
 }
 
 void FormWidget::SetClientSize(QSize size) {
@@ -49,7 +43,7 @@ void FormWidget::SetClientSize(QSize size) {
 
 QSize FormWidget::OuterSize() const {
     if (outerSize_ && !isVisible()) return *outerSize_;
-    return frameGeometry().size();
+    return qtapp::OuterRect(*this, qtapp::FrameMargins(*this).value_or(QMarginsF())).size();
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
@@ -84,25 +78,14 @@ void FormWidget::showEvent(QShowEvent* event) {
     if (centred_) CentreOnScreen();
     if (!outerSize_) return;
     framePending_ = true;
-    FitFrame(kFramePolls);
+    qtapp::WatchFrame(*this, [this] { FitKnownFrame(); });
+    FitKnownFrame();
 }
 
-void FormWidget::FitFrame(int pollsLeft) {
-    if (!framePending_ || FitKnownFrame()) return;
-    if (pollsLeft > 0) {
-        QTimer::singleShot(kFramePollStepMs, this, [this, pollsLeft] { FitFrame(pollsLeft - 1); });
-        return;
-    }
-    // No frame yet: the client area takes the outer size until one is known.
-    SetOuterSize(*outerSize_);
-    if (centred_) CentreOnScreen();
-}
-
-// Qt reads the frame again when the window is next configured, so a frame
-// that was unknown (or read half-built) while polling is known after a move or
-// resize; the form is fitted to it then.
+// Fitted once, when the frame is first known; a move or resize of the
+// window also tells, for a frame Qt reads on the window tree.
 bool FormWidget::FitKnownFrame() {
-    if (!framePending_ || !outerSize_ || qtapp::FrameMargins(*this).isNull()) return false;
+    if (!framePending_ || !outerSize_ || !qtapp::FrameMargins(*this)) return false;
     framePending_ = false;
     SetOuterSize(*outerSize_);
     if (centred_) CentreOnScreen();
@@ -123,9 +106,13 @@ void FormWidget::CentreOnScreen() {
     const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!target) return;
     const QRect area = target->geometry();
-    const QSize outer = outerSize_ ? *outerSize_ : frameGeometry().size();
-    // move() places a top-level window by its frame.
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    const std::optional<QMarginsF> frame = qtapp::FrameMargins(*this);
+    const QSize outer = frame ? qtapp::OuterRect(*this, *frame).size() : outerSize_.value_or(frameGeometry().size());
+    const QPoint corner(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    if (frame)
+        qtapp::PlaceFrame(*this, corner, size());
+    else
+        move(corner);  // a top-level window's move() places its frame
 }
 
 }  // namespace vcl

@@ -46,7 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void FitFrame(int pollsLeft);
     bool FitKnownFrame();
     void CentreOnScreen();
 

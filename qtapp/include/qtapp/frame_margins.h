@@ -1,20 +1,46 @@
-// The window manager's frame around a top-level window, as far as it is known.
+// The window manager's frame around a top-level window, and the arithmetic
+// of outer rectangles around it. The frame is counted in the device pixels
+// the window system reports: on a scaled screen a frame of an odd number of
+// device pixels is no whole number of logical pixels.
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace qtapp {
 
-// The frame's width on each side of the window's client area; null while the
-// window is not framed yet. Asked before the window manager has framed the
-// window, or while it is still building the frame, Qt measures the window
-// against itself or against a frame smaller than the client area (0, 0, -319,
-// -319 is seen): only a frame that holds the client area at an offset is known.
-// On X11 the frame is known once the window manager has reported it on the
-// window: before, Qt measures the frame window, which mutter makes wider than
-// the frame by invisible resize borders.
-QMargins FrameMargins(const QWidget& window);
+// The frame's width on each side of the window's client area in device
+// pixels (a fraction where Qt gives it in logical pixels on a fractional
+// scale); nothing while it is not known yet. On X11 the window manager
+// reports it as _NET_FRAME_EXTENTS on the window; where no frame is reported
+// (no window manager, or one that reports none) it is known at once: the one
+// Qt measures on the window tree, else none, the frame then being the window
+// itself. Elsewhere it is Qt's own (Wayland's decorations, offscreen's), or
+// none once the window is exposed without one.
+std::optional<QMarginsF> FrameMargins(const QWidget& window);
+
+// Calls `reported` whenever the frame may have become known or changed: on
+// X11 when the window manager reports it, from the event loop once Qt has
+// taken the report in; elsewhere when the window is exposed.
+void WatchFrame(QWidget& window, std::function<void()> reported);
+
+// The window with the frame `frame` around it in logical pixels: the client
+// area's corner where the window system has it, its size as Qt has it.
+QRect OuterRect(const QWidget& window, const QMarginsF& frame);
+
+// The logical client size that makes the outer size `outer` around `frame`.
+QSize ClientSizeFor(const QWidget& window, QSize outer, const QMarginsF& frame);
+
+// Puts the frame's top-left corner at `corner` (logical pixels) and the
+// client area at `client`, the corner's device pixels being the corner times
+// the scale, whatever the frame's width. The frame must be known.
+void PlaceFrame(QWidget& window, QPoint corner, QSize client);
 
 }  // namespace qtapp

@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -30,21 +29,15 @@ namespace vislib {
 
 namespace {
 
-// Process-wide: the event hooks, and the frame the window manager last put
-// around an image window (to open the next one at its stored outer size at once).
+// Process-wide: the event hooks, and the frame (device pixels) the window
+// manager last put around an image window, to open the next one at its
+// stored outer size at once.
 struct WindowSystemState {
     CvWin32WindowCallback preprocess = nullptr;
     CvWin32WindowCallback postprocess = nullptr;
-    QMargins frameMargins;
+    QMarginsF frameMargins;
 };
 WindowSystemState windowSystem;
-
-QRect OuterGeometry(const QWidget& frame) { return frame.geometry().marginsAdded(qtapp::FrameMargins(frame)); }
-
-QSize ClientSizeFor(QSize outer, QMargins margins) {
-    return {std::max(1, outer.width() - margins.left() - margins.right()),
-            std::max(1, outer.height() - margins.top() - margins.bottom())};
-}
 
 int MouseFlags(const QMouseEvent& event) {
     int flags = 0;
@@ -218,18 +211,18 @@ void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     // The stored place is the frame's: kept until the frame is known, as a
     // resize before then would put the client area there.
     if (storedFrame && qtapp::WindowsCanBePlaced()) MoveFrame(storedFrame->x(), storedFrame->y());
+    const QSize client = qtapp::ClientSizeFor(*this, outer, windowSystem.frameMargins);
     if (autosize_)
-        picture_->setFixedSize(ClientSizeFor(outer, windowSystem.frameMargins));
+        picture_->setFixedSize(client);
     else
-        ResizeClient(ClientSizeFor(outer, windowSystem.frameMargins));
+        ResizeClient(client);
     pendingFrameSize_ = outer;
     show();
-    // Where the program draws the frame itself (Wayland), it is known now.
-    ApplyPendingFrameSize();
-    // The window manager may frame the window without moving or resizing the
-    // client area; its first exposure comes after the frame is there.
-    windowHandle()->installEventFilter(this);
-    RememberFrame();
+    // The window manager reports its frame some time after the window is
+    // mapped, also without moving or resizing the client area; where no frame
+    // is reported it is known now.
+    qtapp::WatchFrame(*this, [this] { FrameMayHaveChanged(); });
+    FrameMayHaveChanged();
 }
 
 QRect ImageWindow::FrameRect() {
@@ -238,20 +231,23 @@ QRect ImageWindow::FrameRect() {
 }
 
 void ImageWindow::RememberFrame() {
-    const QMargins margins = qtapp::FrameMargins(*this);
-    if (!margins.isNull()) windowSystem.frameMargins = margins;
+    const std::optional<QMarginsF> margins = qtapp::FrameMargins(*this);
+    if (margins) windowSystem.frameMargins = *margins;
     // Until the frame is known, the frame is what was asked for, or the
-    // client area in the frame the last image window got.
-    lastFrame_ = geometry().marginsAdded(margins.isNull() ? windowSystem.frameMargins : margins);
+    // client area in the frame the last image window got; a place asked for
+    // is the frame's until the window system has answered it.
+    lastFrame_ = qtapp::OuterRect(*this, margins.value_or(windowSystem.frameMargins));
     if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
+    if (placeAsked_) lastFrame_.moveTopLeft(*placeAsked_);
     if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
 }
 
 // The window manager adds its frame after the window is shown; the outer size
 // asked for is reached once that frame is known.
 void ImageWindow::ApplyPendingFrameSize() {
-    if (!pendingFrameSize_ || qtapp::FrameMargins(*this).isNull()) return;
-    const QSize client = ClientSizeFor(*pendingFrameSize_, qtapp::FrameMargins(*this));
+    const std::optional<QMarginsF> margins = qtapp::FrameMargins(*this);
+    if (!pendingFrameSize_ || !margins) return;
+    const QSize client = qtapp::ClientSizeFor(*this, *pendingFrameSize_, *margins);
     pendingFrameSize_.reset();
     if (autosize_) return;
     if (client != size()) ResizeClient(client);
@@ -264,18 +260,38 @@ void ImageWindow::ApplyPendingFrameSize() {
 // the window, and a move sends the size Qt has now: the size asked for goes
 // with the move.
 void ImageWindow::ApplyPendingFramePlace() {
-    const QMargins margins = qtapp::FrameMargins(*this);
-    if (!pendingFramePlace_ || margins.isNull()) return;
+    if (!pendingFramePlace_ || !qtapp::FrameMargins(*this)) return;
     const QPoint place = *pendingFramePlace_;
     pendingFramePlace_.reset();
-    if (OuterGeometry(*this).topLeft() == place && (autosize_ || size() == askedClientSize_)) return;
-    const QSize client = autosize_ || askedClientSize_.isEmpty() ? size() : askedClientSize_;
-    setGeometry(QRect(place + QPoint(margins.left(), margins.top()), client));
+    PlaceFrame(place, autosize_ || askedClientSize_.isEmpty() ? size() : askedClientSize_);
 }
 
+// An autosize window takes its new size first: the layout's own resize
+// would later send Qt's idea of the place.
+void ImageWindow::PlaceFrame(QPoint corner, QSize client) {
+    if (autosize_) {
+        layout_->activate();
+        client = size();
+    }
+    SendPlace(corner, client);
+    placeAsked_ = corner;
+}
+
+// The move and resize events Qt sends on the way come from this request,
+// which must go out whole before anything else is asked.
+void ImageWindow::SendPlace(QPoint corner, QSize client) {
+    const bool wasPlacing = std::exchange(placing_, true);
+    qtapp::PlaceFrame(*this, corner, client);
+    placing_ = wasPlacing;
+}
+
+// Once the frame is known its corner stays where it is, to the device pixel.
 void ImageWindow::ResizeClient(QSize client) {
     askedClientSize_ = client;
-    resize(client);
+    if (isVisible() && qtapp::FrameMargins(*this))
+        SendPlace(FrameRect().topLeft(), client);
+    else
+        resize(client);
 }
 
 void ImageWindow::FrameMayHaveChanged() {
@@ -284,24 +300,29 @@ void ImageWindow::FrameMayHaveChanged() {
     RememberFrame();
 }
 
+// The window system's answer to a place asked for, or a move of its own.
 void ImageWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    if (placing_) return;
+    placeAsked_.reset();
     FrameMayHaveChanged();
 }
 
 void ImageWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    FrameMayHaveChanged();
+    if (!placing_) FrameMayHaveChanged();
 }
 
-bool ImageWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) FrameMayHaveChanged();
-    return false;
-}
-
+// An autosize window takes the picture's size with its frame's corner where
+// it is: Qt's own resize would put it back to whole logical pixels.
 void ImageWindow::ShowImage(const CvArr* image) {
     if (!picture_->Show(image)) return;
-    if (autosize_ && picture_->size() != picture_->FittedSize()) picture_->setFixedSize(picture_->FittedSize());
+    if (autosize_ && picture_->size() != picture_->FittedSize()) {
+        const QPoint corner = FrameRect().topLeft();
+        picture_->setFixedSize(picture_->FittedSize());
+        layout_->activate();
+        if (isVisible() && qtapp::FrameMargins(*this)) SendPlace(corner, size());
+    }
     picture_->update();
 }
 
@@ -316,10 +337,18 @@ void ImageWindow::ResizePicture(int width, int height) {
     ResizeClient({std::max(1, width), std::max(1, height) + rowsHeight});
 }
 
+// Before the frame is known the place is asked for once it is. A window
+// not shown yet is put there first as near as Qt can; a shown one is left
+// alone, as Qt would place it again by itself when the frame comes, in whole
+// logical pixels.
 void ImageWindow::MoveFrame(int x, int y) {
-    move(x, y);
-    // Qt places the frame's corner once it knows the frame; before, it is asked again then.
-    if (qtapp::FrameMargins(*this).isNull()) pendingFramePlace_ = QPoint(x, y);
+    ApplyPendingFrameSize();
+    if (qtapp::FrameMargins(*this)) {
+        PlaceFrame({x, y}, size());
+    } else {
+        if (!isVisible()) move(x, y);
+        pendingFramePlace_ = QPoint(x, y);
+    }
     RememberFrame();
 }
 

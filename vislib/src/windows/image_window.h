@@ -94,7 +94,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override { PassToPicture(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { PassToPicture(event); }
@@ -116,6 +115,8 @@ private:
     void RememberFrame();
     void ApplyPendingFrameSize();
     void ApplyPendingFramePlace();
+    void PlaceFrame(QPoint corner, QSize client);
+    void SendPlace(QPoint corner, QSize client);
     void FrameMayHaveChanged();
     void ResizeClient(QSize client);
 
@@ -129,9 +130,11 @@ private:
     void* mouseParam_ = nullptr;
     bool closing_ = false;
     bool retired_ = false;
+    bool placing_ = false;                      // inside a request for a place
     QRect lastFrame_;                         // outer, as last seen
     std::optional<QSize> pendingFrameSize_;  // outer size to reach once the frame is known
     std::optional<QPoint> pendingFramePlace_;  // frame's top-left to reach once the frame is known
+    std::optional<QPoint> placeAsked_;         // frame's top-left asked for, until the window system answers
     QSize askedClientSize_;                    // the library's last resize; empty before any
 };
 
