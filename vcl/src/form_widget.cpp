@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
+
 namespace vcl {
 
 FormWidget::FormWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
@@ -33,7 +36,23 @@ void FormWidget::paintEvent(QPaintEvent* event) {
 void FormWidget::SetOuterSize(QSize size) {
     outerSize_ = size;
     const std::optional<QMarginsF> frame = qtapp::FrameMargins(*this);
-    resize(frame ? qtapp::ClientSizeFor(*this, size, *frame) : size);
+    resize(frame ? HoldingControls(qtapp::ClientSizeFor(*this, size, *frame)) : size);
+}
+
+// A frame thicker than usual would cut the controls off: the client area
+// then grows to hold each of them, with the margin the nearest one keeps
+// from the client area's corner.
+QSize FormWidget::HoldingControls(QSize client) const {
+    QRect controls;
+    int margin = INT_MAX;
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isWindow()) continue;
+        controls |= control->geometry();
+        margin = std::min({margin, control->x(), control->y()});
+    }
+    if (controls.isEmpty()) return client;
+    margin = std::max(0, margin);
+    return client.expandedTo({controls.right() + 1 + margin, controls.bottom() + 1 + margin});
 }
 
 void FormWidget::SetClientSize(QSize size) {

@@ -21,7 +21,8 @@ public:
     std::function<void()> closed;
 
     // The size with the window frame; the client area is this less the frame
-    // once the window system reports it.
+    // once the window system reports it, or more where the frame would cut
+    // the controls off.
     void SetOuterSize(QSize size);
     void SetClientSize(QSize size);
     QSize OuterSize() const;
@@ -47,6 +48,7 @@ protected:
 
 private:
     bool FitKnownFrame();
+    QSize HoldingControls(QSize client) const;
     void CentreOnScreen();
 
     std::optional<QSize> outerSize_;
