@@ -41,7 +41,7 @@ ImageFile::ImageFile(const char* path) {
         close(descriptor);
         return;
     }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK is left set: it changes nothing for a regular file.
     descriptor_ = descriptor;
     size_ = static_cast<std::size_t>(status.st_size);
     headCount_ = ReadHead(descriptor_, head_, kSignatureBytes);
