@@ -30,10 +30,14 @@ TEST(RowBands, EveryRowRunsOnceForEachSplit) {
         int rows;
         int bands;
     } rows[] = {{0, 8}, {1, 8}, {7, 8}, {8, 8}, {1080, 8}, {1081, 3}, {5, 1}, {5, 0}, {100, 64}};
+    // The first image row run other than once ends that split only.
+    const auto checkSplit = [](int rows, int bands) {
+        const std::vector<int> counts = RowCounts(rows, bands);
+        for (size_t y = 0; y < counts.size(); ++y) ASSERT_EQ(counts[y], 1) << "row " << y;
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.rows) + " rows in " + std::to_string(row.bands) + " bands");
-        const std::vector<int> counts = RowCounts(row.rows, row.bands);
-        for (size_t y = 0; y < counts.size(); ++y) ASSERT_EQ(counts[y], 1) << "row " << y;
+        checkSplit(row.rows, row.bands);
     }
 }
 

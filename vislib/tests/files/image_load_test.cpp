@@ -124,19 +124,23 @@ constexpr ReaderRow kReaderRows[] = {
 TEST_F(ImageLoad, EachReaderGivesSizeChannelsAndPixelsForFlags) {
     const cv::Mat colour = GradientBgr();
     const cv::Mat grey = Luminance(colour);
+    // A case's ASSERT ends that case only: every case is reported.
+    const auto checkLoad = [&](const ReaderRow& row, int flags) {
+        cv::Mat pixels;
+        ASSERT_TRUE(LoadBoth(File(row.file), flags, pixels));
+        const cv::Mat& want = flags == 0 ? grey : colour;
+        // Grey from colour is rounded by each decoder its own way.
+        const double tolerance = row.tolerance + (flags == 0 ? 1 : 0);
+        const double difference = MaxDifference(pixels, want);
+        EXPECT_GE(difference, 0) << "type: have " << cv::typeToString(pixels.type()) << " "
+                                 << pixels.cols << "x" << pixels.rows << ", want "
+                                 << cv::typeToString(want.type()) << " 37x23";
+        EXPECT_LE(difference, tolerance);
+    };
     for (const ReaderRow& row : kReaderRows) {
         for (int flags : {-1, 0, 1}) {
             SCOPED_TRACE(std::string(row.name) + ", flags " + std::to_string(flags));
-            cv::Mat pixels;
-            ASSERT_TRUE(LoadBoth(File(row.file), flags, pixels));
-            const cv::Mat& want = flags == 0 ? grey : colour;
-            // Grey from colour is rounded by each decoder its own way.
-            const double tolerance = row.tolerance + (flags == 0 ? 1 : 0);
-            const double difference = MaxDifference(pixels, want);
-            EXPECT_GE(difference, 0) << "type: have " << cv::typeToString(pixels.type()) << " "
-                                     << pixels.cols << "x" << pixels.rows << ", want "
-                                     << cv::typeToString(want.type()) << " 37x23";
-            EXPECT_LE(difference, tolerance);
+            checkLoad(row, flags);
         }
     }
 }
@@ -144,17 +148,21 @@ TEST_F(ImageLoad, EachReaderGivesSizeChannelsAndPixelsForFlags) {
 // OpenCV's in-memory decoders write into the buffer the loader hands back:
 // the array is adopted, not copied.
 TEST_F(ImageLoad, DecodersFillTheReturnedArrayInPlace) {
+    // A case's ASSERT ends that case only: every case is reported.
+    const auto checkDecode = [&](const ReaderRow& row, ArrayKind kind) {
+        const std::vector<unsigned char> bytes = ReadBytes(File(row.file));
+        DecodeTarget target(kind);
+        cv::imdecode(bytes, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION, &target.mat());
+        CvArr* arr = target.Adopt();
+        ASSERT_NE(arr, nullptr);
+        EXPECT_EQ(cvGetSizeCorrecto(arr).width, 37);
+        ReleaseArray(kind, arr);
+    };
     for (const ReaderRow& row : kReaderRows) {
         if (std::string(row.file).ends_with(".ras")) continue;  // read from its path, then copied
         for (ArrayKind kind : {ArrayKind::Image, ArrayKind::Matrix}) {
             SCOPED_TRACE(std::string(row.name) + (kind == ArrayKind::Image ? ", image" : ", matrix"));
-            const std::vector<unsigned char> bytes = ReadBytes(File(row.file));
-            DecodeTarget target(kind);
-            cv::imdecode(bytes, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION, &target.mat());
-            CvArr* arr = target.Adopt();
-            ASSERT_NE(arr, nullptr);
-            EXPECT_EQ(cvGetSizeCorrecto(arr).width, 37);
-            ReleaseArray(kind, arr);
+            checkDecode(row, kind);
         }
     }
 }
@@ -179,13 +187,17 @@ TEST_F(ImageLoad, ChannelsAndDepthFollowTheFlags) {
         {"16-bit png grey", "deep.png", 0, CV_8UC1, IPL_DEPTH_8U},
         {"16-bit png colour any depth", "deep.png", 3, CV_16UC3, IPL_DEPTH_16U},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const Row& row) {
         cv::Mat pixels;
         ASSERT_TRUE(LoadBoth(File(row.file), row.flags, pixels));
         EXPECT_EQ(cv::typeToString(pixels.type()), cv::typeToString(row.type));
         ImageHolder image(cvLoadImage(File(row.file).c_str(), row.flags));
         EXPECT_EQ(image->depth, row.iplDepth);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
     cv::Mat deep;
     ASSERT_TRUE(LoadBoth(File("deep.png"), 2, deep));
@@ -213,12 +225,16 @@ TEST_F(ImageLoad, ExifOrientationIsNotApplied) {
 TEST_F(ImageLoad, SignatureWinsOverAMisleadingName) {
     const cv::Mat colour = GradientBgr();
     const std::vector<unsigned char> png = ReadBytes(File("png.png"));
-    for (const char* name : {"png_named.jpg", "png_named.bmp", "png_named.gif", "png_named.GIF", "png_named"}) {
-        SCOPED_TRACE(name);
+    // A name's ASSERT ends that name only: every name is reported.
+    const auto checkName = [&](const char* name) {
         WriteBytes(File(name), png);
         cv::Mat pixels;
         ASSERT_TRUE(LoadBoth(File(name), 1, pixels));
         EXPECT_EQ(MaxDifference(pixels, colour), 0);
+    };
+    for (const char* name : {"png_named.jpg", "png_named.bmp", "png_named.gif", "png_named.GIF", "png_named"}) {
+        SCOPED_TRACE(name);
+        checkName(name);
     }
 }
 
@@ -334,15 +350,15 @@ TEST_F(ImageLoad, BigFileWithABadHeaderGivesNullWithoutBeingReadWhole) {
         {"big.jpg", {0xFF, 0xD8, 0xFF}},
         {"big.bmp", {'B', 'M'}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::vector<unsigned char> header = row.signature;
+    // A file's ASSERT ends that file only: every file is reported.
+    const auto checkFile = [&](const char* name, const std::vector<unsigned char>& signature) {
+        std::vector<unsigned char> header = signature;
         uint32_t state = 12345;
         while (header.size() < 4096) {
             state = state * 1103515245u + 12345u;
             header.push_back(static_cast<unsigned char>(state >> 24));
         }
-        const std::string path = File(row.name);
+        const std::string path = File(name);
         WriteBytes(path, header);
         ASSERT_EQ(truncate(path.c_str(), kFileBytes), 0);
         const size_t before = ResetPeakResident();
@@ -350,6 +366,10 @@ TEST_F(ImageLoad, BigFileWithABadHeaderGivesNullWithoutBeingReadWhole) {
         const size_t peak = PeakResident();
         EXPECT_LT(peak - before, kAllowedGrowth) << "resident memory grew by " << ((peak - before) >> 20) << " MB";
         std::filesystem::remove(path);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkFile(row.name, row.signature);
     }
 }
 

@@ -68,19 +68,23 @@ TEST(ImageSave, PngCompressionOfTheParameterListReachesZlib) {
         int level;
         int levelClass;
     } rows[] = {{0, 0}, {6, 2}, {9, 3}};
+    // A level's ASSERT ends that level only: every level is reported.
+    const auto checkLevel = [&](const std::string& path, int level, int levelClass) {
+        const int params[] = {CV_IMWRITE_PNG_COMPRESSION, level, 0};
+        ASSERT_EQ(cvSaveImage(path.c_str(), image.get(), params), 1);
+        const std::vector<unsigned char> png = ReadBytes(path);
+        const auto idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4);
+        ASSERT_LT(idat + 5, png.end());
+        EXPECT_EQ(idat[5] >> 6, levelClass) << "zlib header " << int{idat[4]} << " " << int{idat[5]};
+        if (level == 0) {
+            EXPECT_GT(png.size(), colour.total() * colour.elemSize());
+        }
+    };
     std::vector<std::string> paths;
     for (const auto& row : rows) {
         SCOPED_TRACE("level " + std::to_string(row.level));
         paths.push_back(folder.file("level" + std::to_string(row.level) + ".png"));
-        const int params[] = {CV_IMWRITE_PNG_COMPRESSION, row.level, 0};
-        ASSERT_EQ(cvSaveImage(paths.back().c_str(), image.get(), params), 1);
-        const std::vector<unsigned char> png = ReadBytes(paths.back());
-        const auto idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4);
-        ASSERT_LT(idat + 5, png.end());
-        EXPECT_EQ(idat[5] >> 6, row.levelClass) << "zlib header " << int{idat[4]} << " " << int{idat[5]};
-        if (row.level == 0) {
-            EXPECT_GT(png.size(), colour.total() * colour.elemSize());
-        }
+        checkLevel(paths.back(), row.level, row.levelClass);
     }
     const std::vector<cv::Mat> back = PillowReadAll(paths);
     for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(MaxDifference(back[i], colour), 0) << paths[i];
@@ -107,11 +111,15 @@ TEST(ImageSave, BottomUpImageIsStoredUprightAndLeftAsItWas) {
     cv::Mat rowsReversed;
     cv::flip(upright, rowsReversed, 0);
     ImageHolder image = ImageOf(rowsReversed, IPL_ORIGIN_BL);
-    for (const char* name : {"bottom_up.png", "bottom_up.bmp"}) {
-        SCOPED_TRACE(name);
+    // A file's ASSERT ends that file only: every file is reported.
+    const auto checkFile = [&](const char* name) {
         ASSERT_EQ(cvSaveImage(folder.file(name).c_str(), image.get()), 1);
         EXPECT_EQ(MaxDifference(PillowRead(folder.file(name)), upright), 0);
         EXPECT_EQ(MaxDifference(cv::cvarrToMat(image.get()), rowsReversed), 0);
+    };
+    for (const char* name : {"bottom_up.png", "bottom_up.bmp"}) {
+        SCOPED_TRACE(name);
+        checkFile(name);
     }
 }
 

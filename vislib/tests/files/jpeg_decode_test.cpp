@@ -50,30 +50,37 @@ TEST(JpegDecode, PixelsAreOpenCvsForEveryFlagAndEncoding) {
     const std::vector<cv::Mat> pictures = SourcePictures();
     ASSERT_GE(pictures.size(), 6u);
     int compared = 0;
+    // A case's ASSERT ends that case only: every case is reported.
+    const auto checkFlags = [&](const std::string& jpeg, int flags) {
+        const int imreadFlags = flags < 0 ? cv::IMREAD_UNCHANGED : flags | cv::IMREAD_IGNORE_ORIENTATION;
+        const cv::Mat want = cv::imread(jpeg, imreadFlags);
+        ImageHolder image(cvLoadImage(jpeg.c_str(), flags));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(MaxDifference(cv::cvarrToMat(image.get()), want), 0);
+        ++compared;
+    };
+    const auto checkEncoding = [&](const cv::Mat& picture, const Encoding& encoding) {
+        const std::string jpeg = folder.file("picture.jpg");
+        cv::Mat source = picture;
+        if (encoding.grey) source = Luminance(source);
+        if (!*encoding.cjpegOptions) {
+            ASSERT_TRUE(cv::imwrite(jpeg, source, {cv::IMWRITE_JPEG_QUALITY, 90}));
+        } else {
+            const std::string pnm = folder.file("picture.pnm");
+            WritePnm(pnm, source);
+            const std::string command =
+                std::string("/usr/bin/cjpeg ") + encoding.cjpegOptions + " " + pnm + " > " + jpeg;
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+        for (int flags : {-1, 0, 1, 2, 4, 6}) {
+            SCOPED_TRACE("flags " + std::to_string(flags));
+            checkFlags(jpeg, flags);
+        }
+    };
     for (size_t p = 0; p < pictures.size(); ++p) {
         for (const Encoding& encoding : kEncodings) {
             SCOPED_TRACE("picture " + std::to_string(p) + ", " + encoding.name);
-            const std::string jpeg = folder.file("picture.jpg");
-            cv::Mat source = pictures[p];
-            if (encoding.grey) source = Luminance(source);
-            if (!*encoding.cjpegOptions) {
-                ASSERT_TRUE(cv::imwrite(jpeg, source, {cv::IMWRITE_JPEG_QUALITY, 90}));
-            } else {
-                const std::string pnm = folder.file("picture.pnm");
-                WritePnm(pnm, source);
-                const std::string command =
-                    std::string("/usr/bin/cjpeg ") + encoding.cjpegOptions + " " + pnm + " > " + jpeg;
-                ASSERT_EQ(std::system(command.c_str()), 0);
-            }
-            for (int flags : {-1, 0, 1, 2, 4, 6}) {
-                SCOPED_TRACE("flags " + std::to_string(flags));
-                const int imreadFlags = flags < 0 ? cv::IMREAD_UNCHANGED : flags | cv::IMREAD_IGNORE_ORIENTATION;
-                const cv::Mat want = cv::imread(jpeg, imreadFlags);
-                ImageHolder image(cvLoadImage(jpeg.c_str(), flags));
-                ASSERT_TRUE(image);
-                EXPECT_EQ(MaxDifference(cv::cvarrToMat(image.get()), want), 0);
-                ++compared;
-            }
+            checkEncoding(pictures[p], encoding);
         }
     }
     EXPECT_EQ(compared, static_cast<int>(pictures.size() * std::size(kEncodings) * 6));
@@ -86,12 +93,16 @@ TEST(JpegDecode, CmykFilesAreOpenCvsPixels) {
     WritePnm(pnm, GradientBgr(64, 40));
     const std::string jpeg = folder.file("cmyk.jpg");
     ASSERT_TRUE(RunConvert(pnm + " -colorspace CMYK -quality 90 " + jpeg));
-    for (int flags : {-1, 0, 1}) {
-        SCOPED_TRACE("flags " + std::to_string(flags));
+    // A flag's ASSERT ends that flag only: every flag is reported.
+    const auto checkFlags = [&](int flags) {
         const cv::Mat want = cv::imread(jpeg, flags < 0 ? cv::IMREAD_UNCHANGED : flags | cv::IMREAD_IGNORE_ORIENTATION);
         ImageHolder image(cvLoadImage(jpeg.c_str(), flags));
         ASSERT_TRUE(image);
         EXPECT_EQ(MaxDifference(cv::cvarrToMat(image.get()), want), 0);
+    };
+    for (int flags : {-1, 0, 1}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        checkFlags(flags);
     }
 }
 

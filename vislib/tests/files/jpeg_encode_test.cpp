@@ -71,23 +71,28 @@ TEST(JpegEncode, BytesAreOpenCvsForEveryQualityChannelsAndLayout) {
     const std::string path = folder.file("saved.jpg");
     const std::vector<cv::Mat> pictures = SourcePictures();
     ASSERT_GE(pictures.size(), 4u);
+    // A case's ASSERT ends that case only: every case is reported.
+    const auto checkLayout = [&](const cv::Mat& upright, Layout layout, const std::vector<uchar>& want) {
+        const auto arr = ArrayOf(upright, layout);
+        ASSERT_EQ(cvSaveImage(path.c_str(), arr.get()), 1);
+        const std::vector<unsigned char> have = ReadBytes(path);
+        EXPECT_TRUE(have == want) << "size: have " << have.size() << ", want " << want.size();
+    };
+    const auto checkQuality = [&](size_t p, int channels, const cv::Mat& upright, int quality) {
+        const std::string name = "picture " + std::to_string(p) + ", " + std::to_string(channels) +
+                                 " channels, quality " + std::to_string(quality);
+        std::vector<uchar> want;
+        ASSERT_TRUE(cv::imencode(".jpg", upright, want, {cv::IMWRITE_JPEG_QUALITY, quality})) << name;
+        cvSetJpegQuality(quality);
+        for (Layout layout : kLayouts) {
+            SCOPED_TRACE(name + ", " + kLayoutNames[static_cast<int>(layout)]);
+            checkLayout(upright, layout, want);
+        }
+    };
     for (size_t p = 0; p < pictures.size(); ++p) {
         for (int channels : {1, 3, 4}) {
             const cv::Mat upright = WithChannels(pictures[p], channels);
-            for (int quality : {-5, 0, 1, 50, 95, 100, 150}) {
-                std::vector<uchar> want;
-                ASSERT_TRUE(cv::imencode(".jpg", upright, want, {cv::IMWRITE_JPEG_QUALITY, quality}));
-                cvSetJpegQuality(quality);
-                for (Layout layout : kLayouts) {
-                    SCOPED_TRACE("picture " + std::to_string(p) + ", " + std::to_string(channels) +
-                                 " channels, quality " + std::to_string(quality) + ", " +
-                                 kLayoutNames[static_cast<int>(layout)]);
-                    const auto arr = ArrayOf(upright, layout);
-                    ASSERT_EQ(cvSaveImage(path.c_str(), arr.get()), 1);
-                    const std::vector<unsigned char> have = ReadBytes(path);
-                    EXPECT_TRUE(have == want) << "size: have " << have.size() << ", want " << want.size();
-                }
-            }
+            for (int quality : {-5, 0, 1, 50, 95, 100, 150}) checkQuality(p, channels, upright, quality);
         }
     }
     cvSetJpegQuality(95);

@@ -2,6 +2,7 @@
 // FFmpeg are not loaded at start, nor for JPEG and GIF files; each loads on
 // the first call that needs it, and then works (arguments in integer and
 // floating-point registers reach it intact).
+#include "common/image_holder.h"
 #include "vislib.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ struct Folder {
     std::string File(const char* name) const { return (path / name).string(); }
 };
 
-IplImage* Pattern() {
-    IplImage* image = cvCreateImage(cvSize(64, 48), IPL_DEPTH_8U, 3);
+vislib::ImageHolder Pattern() {
+    vislib::ImageHolder image(cvCreateImage(cvSize(64, 48), IPL_DEPTH_8U, 3));
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width * 3; ++x)
             image->imageData[y * image->widthStep + x] = static_cast<char>(x * 3 + y * 5);
@@ -46,29 +47,32 @@ TEST(LazyLoading, HeavyLibrariesLoadOnFirstUseOnly) {
     for (const char* library : heavy) EXPECT_FALSE(Loaded(library)) << library << " at start";
 
     Folder folder;
-    IplImage* pattern = Pattern();
-    for (const char* name : {"picture.jpg", "picture.gif"}) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(cvSaveImage(folder.File(name).c_str(), pattern), 1);
-        IplImage* loaded = cvLoadImage(folder.File(name).c_str(), 1);
+    const vislib::ImageHolder pattern = Pattern();
+    // A file's ASSERT ends that file only.
+    const auto saveAndLoad = [&](const char* name) {
+        ASSERT_EQ(cvSaveImage(folder.File(name).c_str(), pattern.get()), 1);
+        const vislib::ImageHolder loaded(cvLoadImage(folder.File(name).c_str(), 1));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->width, 64);
-        cvReleaseImage(&loaded);
+    };
+    for (const char* name : {"picture.jpg", "picture.gif"}) {
+        SCOPED_TRACE(name);
+        saveAndLoad(name);
     }
     for (const char* library : heavy) EXPECT_FALSE(Loaded(library)) << library << " after JPEG and GIF";
 
-    ASSERT_EQ(cvSaveImage(folder.File("picture.png").c_str(), pattern), 1);
+    ASSERT_EQ(cvSaveImage(folder.File("picture.png").c_str(), pattern.get()), 1);
     EXPECT_TRUE(Loaded("libopencv_imgcodecs"));
     IplImage* png = cvLoadImage(folder.File("picture.png").c_str(), 1);
     ASSERT_NE(png, nullptr);
-    EXPECT_EQ(cvNorm(png, pattern, CV_C), 0);
+    EXPECT_EQ(cvNorm(png, pattern.get(), CV_C), 0);
     cvReleaseImage(&png);
 
     const std::string video = folder.File("clip.avi");
     CvVideoWriter* writer = cvCreateVideoWriter(video.c_str(), CV_FOURCC('M', 'J', 'P', 'G'), 12.5, cvSize(64, 48), 1);
     ASSERT_NE(writer, nullptr);
     EXPECT_TRUE(Loaded("libavformat"));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(cvWriteFrame(writer, pattern), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cvWriteFrame(writer, pattern.get()), 1);
     cvReleaseVideoWriter(&writer);
     CvCapture* capture = cvCreateFileCapture(video.c_str());
     ASSERT_NE(capture, nullptr);
@@ -78,7 +82,6 @@ TEST(LazyLoading, HeavyLibrariesLoadOnFirstUseOnly) {
     while (cvQueryFrame(capture)) ++frames;
     EXPECT_EQ(frames, 5);
     cvReleaseCapture(&capture);
-    cvReleaseImage(&pattern);
 }
 
 }  // namespace
