@@ -143,7 +143,7 @@ int FrameLength(qreal deviceLength, qreal scale) { return static_cast<int>(std::
 
 // ---- The watch on the frame's reports ----
 
-// Elsewhere than X11: the window's exposures.
+// The window's exposures: its first comes once the window manager has placed it.
 class ExposeWatch : public QObject {
 public:
     ExposeWatch(QWindow* handle, std::function<void()> exposed) : QObject(handle), exposed_(std::move(exposed)) {
@@ -211,8 +211,12 @@ std::optional<QMarginsF> FrameMargins(const QWidget& window) {
     if (!handle) return std::nullopt;
     xcb_connection_t* connection = X11Connection();
     if (connection) {
-        if (auto reported = ReportedFrame(connection, static_cast<xcb_window_t>(handle->winId())))
+        if (auto reported = ReportedFrame(connection, static_cast<xcb_window_t>(handle->winId()))) {
+            // The report may come while the window manager still places the
+            // window by its own rule, which would win over a request made now.
+            if (!handle->isExposed()) return std::nullopt;
             return QMarginsF(*reported);
+        }
         if (FramesAreReported(connection)) return std::nullopt;
     }
     // Measured on the window tree before the window manager framed the
@@ -227,10 +231,8 @@ std::optional<QMarginsF> FrameMargins(const QWidget& window) {
 }
 
 void WatchFrame(QWidget& window, std::function<void()> reported) {
-    if (X11Connection())
-        Reports().Add(window, std::move(reported));
-    else if (QWindow* handle = window.windowHandle())
-        new ExposeWatch(handle, std::move(reported));
+    if (X11Connection()) Reports().Add(window, reported);
+    if (QWindow* handle = window.windowHandle()) new ExposeWatch(handle, std::move(reported));
 }
 
 namespace {

@@ -19,16 +19,17 @@ namespace qtapp {
 // The frame's width on each side of the window's client area in device
 // pixels (a fraction where Qt gives it in logical pixels on a fractional
 // scale); nothing while it is not known yet. On X11 the window manager
-// reports it as _NET_FRAME_EXTENTS on the window; where no frame is reported
+// reports it as _NET_FRAME_EXTENTS on the window, and it counts from the
+// window's first exposure, once the window is placed; where no frame is reported
 // (no window manager, or one that reports none) it is known at once: the one
 // Qt measures on the window tree, else none, the frame then being the window
 // itself. Elsewhere it is Qt's own (Wayland's decorations, offscreen's), or
 // none once the window is exposed without one.
 std::optional<QMarginsF> FrameMargins(const QWidget& window);
 
-// Calls `reported` whenever the frame may have become known or changed: on
-// X11 when the window manager reports it, from the event loop once Qt has
-// taken the report in; elsewhere when the window is exposed.
+// Calls `reported` whenever the frame may have become known or changed: when
+// the window is exposed, and on X11 when the window manager reports it, from
+// the event loop once Qt has taken the report in.
 void WatchFrame(QWidget& window, std::function<void()> reported);
 
 // The window with the frame `frame` around it in logical pixels: the client
