@@ -36,9 +36,8 @@ TEST(PictureDraw, DrawsWhatQPainterDrawsForAnUnsmoothedStretch) {
         {{1279, 719}, {0, 0, 1280, 720}},
         {{64, 48}, {0, 0, 64, 48}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << " onto "
-                                        << row.place.width() << " x " << row.place.height());
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](const Row& row) {
         const ImageHolder image = NoiseImage(row.picture.width(), row.picture.height(), 3, 1);
         Picture picture;
         ASSERT_TRUE(picture.Assign(image.get()));
@@ -47,6 +46,11 @@ TEST(PictureDraw, DrawsWhatQPainterDrawsForAnUnsmoothedStretch) {
         const QSize targetSize(row.place.right() + 4, row.place.bottom() + 4);
         EXPECT_TRUE(SamePixels(Drawn(picture, targetSize, row.place, QRect(QPoint(), targetSize)),
                                DrawnByQPainter(asQImage, targetSize, row.place)));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << " onto "
+                                        << row.place.width() << " x " << row.place.height());
+        checkRow(row);
     }
 }
 
@@ -73,14 +77,18 @@ TEST(PictureDraw, ShowsEveryChannelCountOpaqueInColour) {
     };
     // Blue 10, green 20, red 30 (grey takes the first); a fourth channel of 0 is not shown.
     const Row rows[] = {{1, qRgb(10, 10, 10)}, {3, qRgb(30, 20, 10)}, {4, qRgb(30, 20, 10)}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.channels);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](const Row& row) {
         const ImageHolder image(cvCreateImage(cvSize(5, 3), IPL_DEPTH_8U, row.channels));
         cvSet(image.get(), cvScalar(10, 20, 30, 0));
         Picture picture;
         ASSERT_TRUE(picture.Assign(image.get()));
         const QImage drawn = Drawn(picture, {5, 3}, {0, 0, 5, 3}, {0, 0, 5, 3});
         for (QPoint at : {QPoint(0, 0), QPoint(4, 2)}) EXPECT_EQ(drawn.pixel(at), row.want);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.channels);
+        checkRow(row);
     }
 }
 

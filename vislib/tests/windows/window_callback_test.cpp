@@ -121,22 +121,28 @@ protected:
 // The callback destroys the window it belongs to, then opens one of that
 // name at once; the call that ran it returns and the new window works.
 TEST_F(WindowCallback, MayDestroyItsOwnWindowAndReopenItAtOnce) {
+    // A row's ASSERT ends that row only: every row is reported, each row's
+    // windows closed and its callback dropped.
+    const auto checkRow = [](const CallbackWay& way, bool nested) {
+        bool reopened = false;
+        way.setUp([&] {
+            pending = nullptr;
+            cvDestroyWindow(kName);
+            reopened = cvGetWindowHandle(kName) == nullptr && cvNamedWindow(kName, 0) == 1;
+        });
+        Trigger(way, nested);
+        cvWaitKey(5);
+        EXPECT_TRUE(reopened);
+        ASSERT_NE(Area(kName), nullptr);
+        cvShowImage(kName, MakeImage(4, 3, 3, [](int, int) { return cv::Vec3b{0, 0, 255}; }).get());
+        cvWaitKey(5);
+        EXPECT_EQ(GrabPicture(kName).pixel(0, 0), qRgb(255, 0, 0));
+    };
     for (bool nested : {false, true}) {
         for (const CallbackWay& way : kWays) {
             SCOPED_TRACE(std::string(way.name) + (nested ? ", nested wait" : ""));
-            bool reopened = false;
-            way.setUp([&] {
-                pending = nullptr;
-                cvDestroyWindow(kName);
-                reopened = cvGetWindowHandle(kName) == nullptr && cvNamedWindow(kName, 0) == 1;
-            });
-            Trigger(way, nested);
-            cvWaitKey(5);
-            EXPECT_TRUE(reopened);
-            ASSERT_NE(Area(kName), nullptr);
-            cvShowImage(kName, MakeImage(4, 3, 3, [](int, int) { return cv::Vec3b{0, 0, 255}; }).get());
-            cvWaitKey(5);
-            EXPECT_EQ(GrabPicture(kName).pixel(0, 0), qRgb(255, 0, 0));
+            checkRow(way, nested);
+            pending = nullptr;
             cvDestroyAllWindows();
         }
     }

@@ -133,8 +133,8 @@ TEST_F(WindowTest, MouseReportsPicturePixelsScaledBackAndItsFlags) {
         {"middle double click", [&] { QTest::mouseDClick(area, Qt::MiddleButton, {}, QPoint(3, 3)); },
          {CV_EVENT_MBUTTONDBLCLK, 0, 0, CV_EVENT_FLAG_MBUTTON}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const Row& row) {
         mouseEvents.clear();
         row.act();
         QCoreApplication::processEvents();
@@ -145,5 +145,9 @@ TEST_F(WindowTest, MouseReportsPicturePixelsScaledBackAndItsFlags) {
         EXPECT_EQ(found->x, row.want.x);
         EXPECT_EQ(found->y, row.want.y);
         EXPECT_EQ(found->flags, row.want.flags);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }

@@ -40,17 +40,21 @@ TEST_F(WindowTest, StretchesPictureToAreaWithHardEdges) {
     };
     const cv::Vec3b quarters[2][2] = {{kBlue, kGreen}, {kRed, kWhite}};
     ImageHolder two(MakeImage(2, 2, 3, [&](int x, int y) { return quarters[y][x]; }));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_EQ(cvNamedWindow(row.name, row.flags), 1);
-        cvResizeWindow(row.name, 200, 100);
-        cvShowImage(row.name, two.get());
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const char* name, int flags) {
+        ASSERT_EQ(cvNamedWindow(name, flags), 1);
+        cvResizeWindow(name, 200, 100);
+        cvShowImage(name, two.get());
 
-        const QImage picture = GrabPicture(row.name);
+        const QImage picture = GrabPicture(name);
         ASSERT_EQ(picture.size(), QSize(200, 100));
         // Each block fills its quarter up to the edge pixel, with no blend between.
         for (int y : {0, 49, 50, 99})
             for (int x : {0, 99, 100, 199}) ExpectPixel(picture, x, y, Rgb(quarters[y / 50][x / 100]));
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row.name, row.flags);
     }
 }
 
@@ -67,8 +71,8 @@ TEST_F(WindowTest, RepaintLeavesInTheBackingStoreWhatQPainterDraws) {
         {"small picture, enlarged", 0, {5, 3}, {200, 100}},
         {"autosize", CV_WINDOW_AUTOSIZE, {37, 23}, {37, 23}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const Row& row) {
         cvNamedWindow(row.name, row.flags);
         cvResizeWindow(row.name, row.area.width(), row.area.height());
         ImageHolder image = NoiseImage(row.picture.width(), row.picture.height(), 3, 1);
@@ -80,6 +84,10 @@ TEST_F(WindowTest, RepaintLeavesInTheBackingStoreWhatQPainterDraws) {
         QImage picture;
         ASSERT_TRUE(vislib::CopyIntoPicture(image.get(), picture));
         EXPECT_TRUE(SamePixels(BackingStorePicture(row.name), DrawnByQPainter(picture, row.area, QRect(QPoint(), row.area))));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
@@ -113,9 +121,8 @@ TEST_F(WindowTest, ShowsEveryKindOfImageUprightAndInColour) {
         {"four channels", 4, 0, kBlue, kRed},
         {"four channels bottom-up", 4, 1, kRed, kBlue},
     };
-    cvNamedWindow("kinds", CV_WINDOW_AUTOSIZE);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const Row& row) {
         ImageHolder image(MakeImage(3, 2, row.channels, [](int, int y) { return y == 0 ? kBlue : kRed; },
                                     row.origin));
         cvShowImage("kinds", image.get());
@@ -123,6 +130,11 @@ TEST_F(WindowTest, ShowsEveryKindOfImageUprightAndInColour) {
         ASSERT_EQ(picture.size(), QSize(3, 2));
         ExpectPixel(picture, 1, 0, Rgb(row.top));
         ExpectPixel(picture, 1, 1, Rgb(row.bottom));
+    };
+    cvNamedWindow("kinds", CV_WINDOW_AUTOSIZE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
@@ -140,14 +152,18 @@ TEST_F(WindowTest, ShowsPicturesDeeperThanEightBits) {
         {"float grey", IPL_DEPTH_32F, 1, 0.2, 51},
     };
     cvNamedWindow("deep", CV_WINDOW_AUTOSIZE);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](const auto& row) {
         ImageHolder image(cvCreateImage(cvSize(7, 5), row.depth, row.channels));
         cvSet(image.get(), cvScalarAll(row.sample));
         cvShowImage("deep", image.get());
         const QImage picture = GrabPicture("deep");
         ASSERT_EQ(picture.size(), QSize(7, 5));
         ExpectPixel(picture, 3, 2, qRgb(row.shown, row.shown, row.shown));
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 

@@ -303,13 +303,13 @@ TEST_F(WindowTest, StoreThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
         {"fifo as the lock", store.string() + ".windows-lock", true},
         {"fifo as the settings' lock", store.string() + ".lock", true},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.fifo)
-            ASSERT_EQ(mkfifo(row.path.c_str(), 0600), 0);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const std::filesystem::path& path, bool fifo) {
+        if (fifo)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         else
-            std::filesystem::create_symlink("/dev/zero", row.path);
-        const auto kind = std::filesystem::symlink_status(row.path).type();
+            std::filesystem::create_symlink("/dev/zero", path);
+        const auto kind = std::filesystem::symlink_status(path).type();
 
         QProcess opener;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -321,9 +321,13 @@ TEST_F(WindowTest, StoreThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
         opener.waitForFinished();
         EXPECT_TRUE(finished) << "the child waited on the store";
         EXPECT_EQ(opener.exitCode(), 0);
-        EXPECT_EQ(std::filesystem::symlink_status(row.path).type(), kind);
-        std::filesystem::remove(row.path);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind);
+        std::filesystem::remove(path);
         EXPECT_FALSE(std::filesystem::exists(store)) << "a store was written beside it";
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row.path, row.fifo);
         std::filesystem::remove(store);
     }
 }
