@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_holder.h"
 #include "test_support.h"
 #include "video_frames.h"
 #include "vislib.h"
@@ -33,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         for (const Codec& codec : kCodecs)
-            ASSERT_TRUE(EncodeWithFfmpeg(Avi(codec.name), codec.ffmpegArgs)) << codec.name;
+            EXPECT_TRUE(EncodeWithFfmpeg(Avi(codec.name), codec.ffmpegArgs)) << codec.name;
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -64,28 +65,34 @@ int PlayToEnd(CvCapture* capture) {
 }
 
 TEST_F(FileCaptureTest, PlaysEveryFrameBottomUpInOrder) {
-    for (const Codec& codec : kCodecs) {
-        SCOPED_TRACE(codec.name);
-        CvCapture* capture = cvCreateFileCapture(Avi(codec.name).c_str());
-        ASSERT_NE(capture, nullptr);
+    // A codec's ASSERT ends that codec only: every codec is reported.
+    const auto checkCodec = [&](const Codec& codec) {
+        CaptureHolder held(cvCreateFileCapture(Avi(codec.name).c_str()));
+        ASSERT_NE(held, nullptr);
         IplImage* first = nullptr;
         for (int k = 0; k < kVideoFrames; ++k) {
-            IplImage* frame = cvQueryFrame(capture);
+            IplImage* frame = cvQueryFrame(held.get());
             ASSERT_TRUE(IsVideoFrame(frame, k, codec.tolerance));
             EXPECT_EQ(frame->origin, IPL_ORIGIN_BL);
             if (k == 0) first = frame;
             EXPECT_EQ(frame, first) << "one image per capture, reused";
         }
-        EXPECT_EQ(PlayToEnd(capture), 0);
+        EXPECT_EQ(PlayToEnd(held.get()), 0);
+        CvCapture* capture = held.release();
         cvReleaseCapture(&capture);
         EXPECT_EQ(capture, nullptr);
+    };
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        checkCodec(codec);
     }
 }
 
 TEST_F(FileCaptureTest, AnswersItsProperties) {
-    for (const Codec& codec : kCodecs) {
-        SCOPED_TRACE(codec.name);
-        CvCapture* capture = cvCreateFileCapture(Avi(codec.name).c_str());
+    // A codec's ASSERT ends that codec only: every codec is reported.
+    const auto checkCodec = [&](const Codec& codec) {
+        const CaptureHolder held(cvCreateFileCapture(Avi(codec.name).c_str()));
+        CvCapture* const capture = held.get();
         ASSERT_NE(capture, nullptr);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_WIDTH), kVideoWidth);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_HEIGHT), kVideoHeight);
@@ -104,14 +111,18 @@ TEST_F(FileCaptureTest, AnswersItsProperties) {
         EXPECT_NEAR(cvGetCaptureProperty(capture, CV_CAP_PROP_POS_AVI_RATIO), 2.0 / kVideoFrames, 1e-9);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_BRIGHTNESS), 0) << "unknown reads 0";
         EXPECT_EQ(cvGetCaptureProperty(capture, 1000), 0) << "unknown reads 0";
-        cvReleaseCapture(&capture);
+    };
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        checkCodec(codec);
     }
 }
 
 TEST_F(FileCaptureTest, SeeksByFrameAndRatio) {
-    for (const Codec& codec : kCodecs) {
-        SCOPED_TRACE(codec.name);
-        CvCapture* capture = cvCreateFileCapture(Avi(codec.name).c_str());
+    // A codec's ASSERT ends that codec only: every codec is reported.
+    const auto checkCodec = [&](const Codec& codec) {
+        const CaptureHolder held(cvCreateFileCapture(Avi(codec.name).c_str()));
+        CvCapture* const capture = held.get();
         ASSERT_NE(capture, nullptr);
         EXPECT_NE(cvSetCaptureProperty(capture, CV_CAP_PROP_POS_FRAMES, 4), 0);
         EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), 4, codec.tolerance));
@@ -126,7 +137,10 @@ TEST_F(FileCaptureTest, SeeksByFrameAndRatio) {
         EXPECT_EQ(cvSetCaptureProperty(capture, CV_CAP_PROP_DIALOG_SOURCE, 0), 0)
             << "no dialogs on a file";
         EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), 1, codec.tolerance));
-        cvReleaseCapture(&capture);
+    };
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        checkCodec(codec);
     }
 }
 
