@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "capture/camera_device.h"
+#include "capture_holder.h"
 #include "emulated_camera.h"
 
 namespace vislib::test {
@@ -50,16 +51,20 @@ TEST_F(CameraCapture, EachIndexOpensItsCamera) {
         int width;  // 0: no camera
     } rows[] = {{0, 640}, {-1, 640}, {1, 320}, {CV_CAP_V4L2, 640}, {CV_CAP_V4L2 + 1, 320},
                 {2, 0},   {99, 0},   {CV_CAP_V4L2 + 2, 0}, {-2, 0}, {100, 0}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE("index " + std::to_string(row.index));
-        CvCapture* capture = cvCreateCameraCapture(row.index);
-        if (row.width == 0) {
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](int index, int width) {
+        const CaptureHolder held(cvCreateCameraCapture(index));
+        CvCapture* const capture = held.get();
+        if (width == 0) {
             EXPECT_EQ(capture, nullptr);
-            continue;
+            return;
         }
         ASSERT_NE(capture, nullptr);
-        EXPECT_EQ(SizeOf(capture).width, row.width);
-        cvReleaseCapture(&capture);
+        EXPECT_EQ(SizeOf(capture).width, width);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("index " + std::to_string(row.index));
+        checkRow(row.index, row.width);
     }
 }
 
@@ -162,8 +167,9 @@ TEST_F(CameraCapture, WidthAndHeightBeforeTheFirstFrameAskTheDevice) {
         int gotWidth, gotHeight;
     } rows[] = {{320, 240, 320, 240}, {300, 200, 320, 240}, {1280, 720, 1280, 720},
                 {1, 1, 160, 120},     {9999, 9999, 1280, 720}, {640, 480, 640, 480}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    // A row's ASSERT ends that row only: every row is reported, each row's
+    // capture closed before the next opens.
+    const auto checkRow = [&](const auto& row) {
         capture_ = cvCreateCameraCapture(0);
         ASSERT_NE(capture_, nullptr);
         EXPECT_EQ(cvSetCaptureProperty(capture_, CV_CAP_PROP_FRAME_WIDTH, row.width), 1);
@@ -175,6 +181,10 @@ TEST_F(CameraCapture, WidthAndHeightBeforeTheFirstFrameAskTheDevice) {
         EXPECT_EQ(frame->width, row.gotWidth);
         EXPECT_EQ(frame->height, row.gotHeight);
         EXPECT_TRUE(ReadFrame(frame).upright);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        checkRow(row);
         cvReleaseCapture(&capture_);
     }
 }
@@ -192,12 +202,16 @@ TEST_F(CameraCapture, SizesAreNotChangedOnceFramesFlowOrForNonsense) {
 }
 
 TEST_F(CameraCapture, ReopensAfterRelease) {
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+    // A round's ASSERT ends that round only: every round is reported.
+    const auto checkRound = [&] {
         capture_ = cvCreateCameraCapture(-1);
         ASSERT_NE(capture_, nullptr);
         EXPECT_EQ(ReadFrame(cvQueryFrame(capture_)).frameNumber, 0) << "a new stream";
         EXPECT_GT(ReadFrame(cvQueryFrame(capture_)).frameNumber, 0);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        checkRound();
         cvReleaseCapture(&capture_);
     }
 }
@@ -270,22 +284,26 @@ TEST(V4l2Camera, ConvertsEachFormatAtEachSize) {
     EXPECT_EQ(formats[0].description, "YUYV 4:2:2");
     EXPECT_EQ(formats[1].description, "Motion-JPEG");
     EXPECT_EQ(formats[1].frameSizes, (std::vector<FrameSize>{{640, 480}, {320, 240}, {160, 120}, {1280, 720}}));
+    // A format's ASSERT ends that format and size only: every one is reported.
+    const auto checkFormat = [&](const PixelFormat& format, const FrameSize& size) {
+        ASSERT_TRUE(camera->ApplyFormat({format.fourcc, size}));
+        EXPECT_TRUE(camera->CurrentFormat() == (StreamFormat{format.fourcc, size}));
+        for (int previous = -1, i = 0; i < 3; ++i) {
+            cv::Mat picture;
+            ASSERT_TRUE(camera->Grab());
+            ASSERT_TRUE(camera->Retrieve(picture));
+            EXPECT_EQ(picture.size(), cv::Size(size.width, size.height));
+            const v4l2_device::PatternReading reading = ReadTopDown(picture);
+            EXPECT_TRUE(reading.upright);
+            EXPECT_GT(reading.frameNumber, previous);
+            previous = reading.frameNumber;
+            EXPECT_NEAR(reading.brightness, 128, 12);
+        }
+    };
     for (const PixelFormat& format : formats) {
         for (const FrameSize& size : {FrameSize{160, 120}, FrameSize{640, 480}}) {
             SCOPED_TRACE(format.description + " " + std::to_string(size.width));
-            ASSERT_TRUE(camera->ApplyFormat({format.fourcc, size}));
-            EXPECT_TRUE(camera->CurrentFormat() == (StreamFormat{format.fourcc, size}));
-            for (int previous = -1, i = 0; i < 3; ++i) {
-                cv::Mat picture;
-                ASSERT_TRUE(camera->Grab());
-                ASSERT_TRUE(camera->Retrieve(picture));
-                EXPECT_EQ(picture.size(), cv::Size(size.width, size.height));
-                const v4l2_device::PatternReading reading = ReadTopDown(picture);
-                EXPECT_TRUE(reading.upright);
-                EXPECT_GT(reading.frameNumber, previous);
-                previous = reading.frameNumber;
-                EXPECT_NEAR(reading.brightness, 128, 12);
-            }
+            checkFormat(format, size);
         }
     }
     EXPECT_EQ(camera->FramesPerSecond(), 30);

@@ -390,13 +390,15 @@ TEST_F(EmulatedCameraDialogs, SourceDialogShowsTheDevicesControlsAndChangesReach
                        {"Saturation", 0, 100, 64},
                        {"Gain", 0, 255, 0},
                        {"White Balance Temperature", 2800, 6500, 4600}};
-        for (const auto& row : sliders) {
+        // A missing slider ends its own row only: every slider is reported.
+        const auto checkSlider = [&](const auto& row) {
             auto* slider = dialog.findChild<QSlider*>(row.name);
             ASSERT_NE(slider, nullptr) << row.name;
             EXPECT_EQ(slider->minimum(), row.minimum) << row.name;
             EXPECT_EQ(slider->maximum(), row.maximum) << row.name;
             EXPECT_EQ(slider->value(), row.value) << row.name;
-        }
+        };
+        for (const auto& row : sliders) checkSlider(row);
         EXPECT_EQ(dialog.findChildren<QSlider*>().size(), 5) << "brightness and these four, no more";
         auto* whiteBalance = dialog.findChild<QCheckBox*>("White Balance, Automatic");
         ASSERT_NE(whiteBalance, nullptr);

@@ -59,7 +59,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         for (const Container& container : kContainers)
-            ASSERT_TRUE(EncodeRamp(dir_->file(container.file), container.ffmpegArgs)) << container.name;
+            EXPECT_TRUE(EncodeRamp(dir_->file(container.file), container.ffmpegArgs)) << container.name;
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -93,7 +93,7 @@ TEST_P(CaptureSeekTest, RatioSeeksToThatFractionOfTheFrames) {
         int frame;
     } kRows[] = {{0.5, 60}, {0.25, 30}, {0.99, 119}, {0, 0}};
     for (const auto& row : kRows) {
-        ASSERT_NE(cvSetCaptureProperty(capture_, CV_CAP_PROP_POS_AVI_RATIO, row.ratio), 0);
+        EXPECT_NE(cvSetCaptureProperty(capture_, CV_CAP_PROP_POS_AVI_RATIO, row.ratio), 0) << "ratio " << row.ratio;
         ExpectAt(row.frame, ("ratio " + std::to_string(row.ratio)).c_str());
     }
 }

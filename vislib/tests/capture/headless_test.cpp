@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "capture_holder.h"
 #include "emulated_camera.h"
 #include "common/error.h"
 
@@ -19,21 +20,24 @@ TEST(NoDisplay, CameraAndImageFilesWorkAndWindowsAreRefused) {
     ASSERT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
     EmulatedCameras cameras;
 
-    CvCapture* capture = cvCreateCameraCapture(0);
+    CaptureHolder capture(cvCreateCameraCapture(0));
     ASSERT_NE(capture, nullptr);
-    IplImage* frame = cvQueryFrame(capture);
+    IplImage* frame = cvQueryFrame(capture.get());
     EXPECT_TRUE(ReadFrame(frame).upright);
-    EXPECT_EQ(cvSetCaptureProperty(capture, CV_CAP_PROP_DIALOG_SOURCE, 0), 0) << "a dialog without a display";
+    EXPECT_EQ(cvSetCaptureProperty(capture.get(), CV_CAP_PROP_DIALOG_SOURCE, 0), 0) << "a dialog without a display";
     TempDir folder;
-    for (const char* name : {"frame.png", "frame.gif"}) {
-        SCOPED_TRACE(name);
+    // A file's ASSERT ends that file only: every file is reported.
+    const auto saveAndLoad = [&](const char* name) {
         ASSERT_EQ(cvSaveImage(folder.file(name).c_str(), frame), 1);
-        IplImage* loaded = cvLoadImage(folder.file(name).c_str());
+        const ImageHolder loaded(cvLoadImage(folder.file(name).c_str()));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->width, frame->width);
-        cvReleaseImage(&loaded);
+    };
+    for (const char* name : {"frame.png", "frame.gif"}) {
+        SCOPED_TRACE(name);
+        saveAndLoad(name);
     }
-    cvReleaseCapture(&capture);
+    capture.reset();
 
     EXPECT_EQ(cvWaitKey(10), -1);
     cvShowImage("Entrada", nullptr);
