@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "capture_holder.h"
 #include "file_bytes.h"
 #include "test_support.h"
 #include "video_frames.h"
@@ -98,17 +99,21 @@ TEST(VideoWriter, WritesTheCodecItIsGiven) {
         {"ULRA", CV_FOURCC('U', 'L', 'R', 'A'), CV_FOURCC('U', 'L', 'R', 'G')},
     };
     TempDir dir;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const auto& row) {
         const std::string path = dir.file(std::string(row.name) + ".avi");
         ASSERT_TRUE(WriteFixtures(path, row.fourcc));
-        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        const CaptureHolder held(cvCreateFileCapture(path.c_str()));
+        CvCapture* const capture = held.get();
         ASSERT_NE(capture, nullptr);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FOURCC), row.stored);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), kVideoFrames);
         EXPECT_DOUBLE_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FPS), 10);
         EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), 0, kColourTolerance));
-        cvReleaseCapture(&capture);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
@@ -139,8 +144,8 @@ TEST(VideoWriter, RefusesFramesItCannotWrite) {
 
 TEST(VideoWriter, TakesGreyFramesInColourAndGreyFiles) {
     TempDir dir;
-    for (int isColor : {1, 0}) {
-        SCOPED_TRACE("is_color " + std::to_string(isColor));
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](int isColor) {
         const std::string path = dir.file("grey" + std::to_string(isColor) + ".avi");
         CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, 10, kSize, isColor);
         ASSERT_NE(writer, nullptr);
@@ -154,14 +159,18 @@ TEST(VideoWriter, TakesGreyFramesInColourAndGreyFiles) {
         cvReleaseImage(&colour);
         cvReleaseVideoWriter(&writer);
 
-        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        const CaptureHolder held(cvCreateFileCapture(path.c_str()));
+        CvCapture* const capture = held.get();
         ASSERT_NE(capture, nullptr);
         IplImage* frame = cvQueryFrame(capture);
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(NearColour(UprightPixel(frame, 10, 10), {200, 200, 200}, kColourTolerance));
         EXPECT_NE(cvQueryFrame(capture), nullptr);
         EXPECT_EQ(cvQueryFrame(capture), nullptr);
-        cvReleaseCapture(&capture);
+    };
+    for (int isColor : {1, 0}) {
+        SCOPED_TRACE("is_color " + std::to_string(isColor));
+        checkRow(isColor);
     }
 }
 
@@ -185,7 +194,8 @@ TEST(VideoWriter, WritesAndReadsRowsWithPadding) {
     cvReleaseImage(&image);
     cvReleaseVideoWriter(&writer);
 
-    CvCapture* capture = cvCreateFileCapture(path.c_str());
+    const CaptureHolder held(cvCreateFileCapture(path.c_str()));
+    CvCapture* const capture = held.get();
     ASSERT_NE(capture, nullptr);
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k));
@@ -199,7 +209,6 @@ TEST(VideoWriter, WritesAndReadsRowsWithPadding) {
         }
     }
     EXPECT_EQ(cvQueryFrame(capture), nullptr);
-    cvReleaseCapture(&capture);
 }
 
 // A name with a frame-number pattern is an image sequence: one file a frame,
@@ -289,8 +298,8 @@ TEST(VideoWriter, StoresTheColoursItIsGivenInEveryCode) {
         {"ULRA", CV_FOURCC('U', 'L', 'R', 'A')},
     };
     TempDir dir;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const auto& row) {
         const std::string path = dir.file(std::string(row.name) + ".avi");
         CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), row.fourcc, 25, kSize, 1);
         ASSERT_NE(writer, nullptr);
@@ -302,7 +311,8 @@ TEST(VideoWriter, StoresTheColoursItIsGivenInEveryCode) {
         cvReleaseImage(&image);
         cvReleaseVideoWriter(&writer);
 
-        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        const CaptureHolder held(cvCreateFileCapture(path.c_str()));
+        CvCapture* const capture = held.get();
         ASSERT_NE(capture, nullptr);
         const std::vector<cv::Vec3b> byFfmpeg = CentresDecodedByFfmpeg(path);
         ASSERT_EQ(byFfmpeg.size(), std::size(kTrueColours));
@@ -315,7 +325,10 @@ TEST(VideoWriter, StoresTheColoursItIsGivenInEveryCode) {
                 << "the library's capture";
             EXPECT_TRUE(NearColour(byFfmpeg[k], kTrueColours[k], kColourTolerance)) << "ffmpeg";
         }
-        cvReleaseCapture(&capture);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
@@ -332,8 +345,8 @@ TEST(VideoWriter, TagsTheFileWithTheRangeItHolds) {
         {"mpeg4.mkv", CV_FOURCC('F', 'M', 'P', '4'), "tv"},
     };
     TempDir dir;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.file);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const auto& row) {
         const std::string path = dir.file(row.file);
         ASSERT_TRUE(WriteFixtures(path, row.fourcc));
         const std::string command =
@@ -345,6 +358,10 @@ TEST(VideoWriter, TagsTheFileWithTheRangeItHolds) {
         pclose(probe);
         ASSERT_TRUE(read);
         EXPECT_EQ(std::string(line), std::string(row.range) + "\n");
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        checkRow(row);
     }
 }
 
@@ -368,23 +385,28 @@ TEST(VideoWriter, TakesTheRatesItsContainerStores) {
     };
     TempDir dir;
     IplImage* image = FixtureImage(0, IPL_ORIGIN_TL);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.extension) + " at " + std::to_string(row.fps) + " fps");
+    // A row's ASSERT ends that row only: every row is reported, its writer
+    // and capture closed by their holders.
+    const auto checkRow = [&](const auto& row) {
         const std::string path = dir.file(std::string("rate.") + row.extension);
         std::filesystem::remove(path);
-        CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, row.fps, kSize, 1);
+        VideoWriterHolder writer(cvCreateVideoWriter(path.c_str(), CV_FOURCC_DEFAULT, row.fps, kSize, 1));
         ASSERT_EQ(writer != nullptr, row.taken);
         if (!writer) {
             EXPECT_FALSE(std::filesystem::exists(path));
-            continue;
+            return;
         }
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(cvWriteFrame(writer, image), 1);
-        cvReleaseVideoWriter(&writer);
-        CvCapture* capture = cvCreateFileCapture(path.c_str());
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(cvWriteFrame(writer.get(), image), 1);
+        writer.reset();
+        const CaptureHolder held(cvCreateFileCapture(path.c_str()));
+        CvCapture* const capture = held.get();
         ASSERT_NE(capture, nullptr);
         EXPECT_NEAR(cvGetCaptureProperty(capture, CV_CAP_PROP_FPS), row.fps, row.fps * 1e-4);
         EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), 3);
-        cvReleaseCapture(&capture);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.extension) + " at " + std::to_string(row.fps) + " fps");
+        checkRow(row);
     }
     cvReleaseImage(&image);
 }
@@ -525,8 +547,8 @@ TEST(VideoWriter, FullDiskGivesZeroFromTheFrameThatDidNotFitAndKeepsTheFolder) {
     SmallDisk disk(2 << 20);
     const CvSize size = cvSize(160, 120);
     const std::string path = disk.file("video.avi");
-    for (bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](bool existing) {
         if (existing) WriteBytes(path, {'o', 'l', 'd'});
         const auto before = FolderSnapshot(disk.path());
 
@@ -546,11 +568,16 @@ TEST(VideoWriter, FullDiskGivesZeroFromTheFrameThatDidNotFitAndKeepsTheFolder) {
         ASSERT_NE(writer, nullptr);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(WriteNoise(writer, size, k), 1) << "frame " << k;
         cvReleaseVideoWriter(&writer);
-        CvCapture* capture = cvCreateFileCapture(path.c_str());
-        ASSERT_NE(capture, nullptr);
-        EXPECT_EQ(cvGetCaptureProperty(capture, CV_CAP_PROP_FRAME_COUNT), 3);
-        cvReleaseCapture(&capture);
+        {
+            const CaptureHolder capture(cvCreateFileCapture(path.c_str()));
+            ASSERT_NE(capture, nullptr);
+            EXPECT_EQ(cvGetCaptureProperty(capture.get(), CV_CAP_PROP_FRAME_COUNT), 3);
+        }
         EXPECT_EQ(FolderSnapshot(disk.path()).size(), 1u) << "a temporary file left behind";
+    };
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+        checkRow(existing);
     }
 }
 
@@ -579,8 +606,8 @@ TEST(VideoWriter, FullDiskAtTheEndLeavesNoFile) {
 // byte: every frame gives 0, in every codec, and the link stays a link.
 TEST(VideoWriter, OntoDevFullEveryFrameGivesZero) {
     TempDir dir;
-    for (int fourcc : {CV_FOURCC_DEFAULT, CV_FOURCC('F', 'M', 'P', '4')}) {
-        SCOPED_TRACE(fourcc);
+    // A code's ASSERT ends that code only: every code is reported.
+    const auto checkCode = [&](int fourcc) {
         const std::string path = dir.file("full" + std::to_string(fourcc) + ".avi");
         std::filesystem::create_symlink("/dev/full", path);
         CvVideoWriter* writer = cvCreateVideoWriter(path.c_str(), fourcc, 10, kSize, 1);
@@ -593,6 +620,10 @@ TEST(VideoWriter, OntoDevFullEveryFrameGivesZero) {
         cvReleaseVideoWriter(&writer);
         EXPECT_EQ(writer, nullptr);
         EXPECT_TRUE(std::filesystem::is_symlink(path));
+    };
+    for (int fourcc : {CV_FOURCC_DEFAULT, CV_FOURCC('F', 'M', 'P', '4')}) {
+        SCOPED_TRACE(fourcc);
+        checkCode(fourcc);
     }
 }
 
