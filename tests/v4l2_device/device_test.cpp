@@ -109,12 +109,17 @@ TEST_F(EmulatedDevice, FormatsSizesAndRatesComeToTheNearestOffered) {
                 {V4L2_PIX_FMT_MJPEG, 1920, 1080, V4L2_PIX_FMT_MJPEG, 1280, 720},
                 {V4L2_PIX_FMT_NV12, 640, 480, V4L2_PIX_FMT_YUYV, 640, 480},
                 {V4L2_PIX_FMT_YUYV, 0, 0, V4L2_PIX_FMT_YUYV, 160, 120}};
-    for (const auto& row : rows) {
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const auto& row) {
         v4l2_format format = Format(row.fourcc, row.width, row.height);
         ASSERT_EQ(Ioctl(node.fd(), VIDIOC_TRY_FMT, &format), 0);
         EXPECT_EQ(format.fmt.pix.pixelformat, row.gotFourcc);
         EXPECT_EQ(format.fmt.pix.width, row.gotWidth);
         EXPECT_EQ(format.fmt.pix.height, row.gotHeight);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " asked");
+        checkRow(row);
     }
     v4l2_frmivalenum interval{};
     interval.pixel_format = V4L2_PIX_FMT_YUYV;

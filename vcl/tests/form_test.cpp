@@ -201,8 +201,8 @@ TEST_F(FormTest, WordsOfTheFileMatchInAnyCase) {
              return upper ? std::toupper(c) : std::tolower(c);
          })},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](const auto& row) {
         ASSERT_EQ(row.text.find("Caption"), std::string::npos);
         TClipForm form(nullptr, row.text);
         EXPECT_EQ(std::string(form.Caption), "Ver v\xC3\xAD" "deo...");
@@ -217,6 +217,10 @@ TEST_F(FormTest, WordsOfTheFileMatchInAnyCase) {
         EXPECT_EQ(form.starts, 1);
         form.Close();
         EXPECT_EQ(form.closeQueries, 1);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 
@@ -380,8 +384,8 @@ const BadForm kBadForms[] = {
 };
 
 TEST_F(FormTest, BadFormFileIsAnExceptionNamingWhereAndWhat) {
-    for (const auto& row : kBadForms) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](const auto& row) {
         std::string text = kClipForm;
         const auto at = text.find(row.replace);
         ASSERT_NE(at, std::string::npos);
@@ -392,6 +396,10 @@ TEST_F(FormTest, BadFormFileIsAnExceptionNamingWhereAndWhat) {
         } catch (const Exception& error) {
             EXPECT_EQ(error.Message, row.message);
         }
+    };
+    for (const auto& row : kBadForms) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "capture_holder.h"
 #include "emulated_camera.h"
 
 namespace vislib::test {
@@ -35,7 +36,8 @@ TEST(BesideVideoio, VideoCaptureReadsTheCameraThroughVideoio) {
 
 TEST(BesideVideoio, CreateCameraCaptureIsThisLibrarysBesideAVideoCapture) {
     EmulatedCameras cameras;
-    CvCapture* own = cvCreateCameraCapture(0);
+    CaptureHolder held(cvCreateCameraCapture(0));
+    CvCapture* own = held.get();
     ASSERT_NE(own, nullptr);
     cv::VideoCapture other(1, cv::CAP_V4L2);
     ASSERT_TRUE(other.isOpened());
@@ -53,6 +55,7 @@ TEST(BesideVideoio, CreateCameraCaptureIsThisLibrarysBesideAVideoCapture) {
         ASSERT_TRUE(other.read(picture));
         EXPECT_EQ(picture.cols, 320);
     }
+    own = held.release();
     cvReleaseCapture(&own);
     EXPECT_EQ(own, nullptr);
 }
@@ -65,11 +68,13 @@ TEST(BesideVideoio, VideoWriterOfImagesWritesThroughVideoio) {
         ASSERT_TRUE(images.isOpened());
         for (int i = 0; i < 3; ++i) images.write(picture);
     }
-    for (const char* name : {"frame00.png", "frame01.png", "frame02.png"}) {
+    // A file's ASSERT ends that file only: every file is reported.
+    const auto checkFile = [&](const char* name) {
         const cv::Mat written = cv::imread(dir.file(name));
         ASSERT_FALSE(written.empty()) << name;
         EXPECT_EQ(cv::norm(written, picture, cv::NORM_INF), 0) << name;
-    }
+    };
+    for (const char* name : {"frame00.png", "frame01.png", "frame02.png"}) checkFile(name);
 }
 
 }  // namespace

@@ -58,14 +58,18 @@ TEST_F(CvvImageFiles, LoadAndLoadRectKeepTheRequestedPart) {
         {"clipped", cvRect(30, -2, 20, 6), cv::Rect(30, 0, 7, 4)},
         {"empty keeps all", cvRect(3, 4, 0, 0), cv::Rect(0, 0, 37, 23)},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [&](const auto& row) {
         ASSERT_TRUE(holder.LoadRect(folder.file("colour.ppm").c_str(), 1, row.rect));
         EXPECT_EQ(MaxDifference(cv::cvarrToMat(holder.GetImage()), colour(row.want)), 0);
         const RECT sides = {row.rect.x, row.rect.y, row.rect.x + row.rect.width, row.rect.y + row.rect.height};
         CvvImage other;
         ASSERT_TRUE(other.LoadRect(folder.file("colour.ppm").c_str(), 1, sides));
         EXPECT_EQ(MaxDifference(cv::cvarrToMat(other.GetImage()), colour(row.want)), 0);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
     IplImage* held = holder.GetImage();
     EXPECT_FALSE(holder.LoadRect(folder.file("colour.ppm").c_str(), 1, cvRect(40, 0, 5, 5)));
@@ -81,9 +85,11 @@ TEST_F(CvvImageFiles, SaveWritesTheHeldImage) {
 }
 
 TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
-    IplImage* grey = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 1);
+    const ImageHolder greyHeld = MakeImage(37, 23, 1);
+    IplImage* grey = greyHeld.get();
     cvConvertImage(source.get(), grey);
-    IplImage* four = cvCreateImage(cvSize(37, 23), IPL_DEPTH_8U, 4);
+    const ImageHolder fourHeld = MakeImage(37, 23, 4);
+    IplImage* four = fourHeld.get();
     cvSet(four, cvScalar(1, 2, 3, 4));
     four->origin = IPL_ORIGIN_BL;
     const struct {
@@ -99,14 +105,18 @@ TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
         {"grey to colour", grey, 5, 3},
         {"four channels as is", four, -1, 3},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    // A row's ASSERT ends that row only: every row is reported.
+    const auto checkRow = [](const auto& row) {
         CvvImage holder;
         holder.CopyOf(row.image, row.desired);
         ASSERT_NE(holder.GetImage(), nullptr);
         EXPECT_NE(holder.GetImage(), row.image);
         EXPECT_EQ(holder.GetImage()->nChannels, row.channels);
         EXPECT_EQ(holder.GetImage()->origin, row.image->origin);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        checkRow(row);
     }
     CvvImage holder;
     holder.CopyOf(source.get(), 0);
@@ -124,8 +134,6 @@ TEST_F(CvvImageFiles, CopyOfConvertsToTheDesiredColour) {
     copy.CopyOf(part, 0);
     EXPECT_EQ(copy.GetImage()->nChannels, 1);
     EXPECT_EQ(copy.Width(), 10);
-    cvReleaseImage(&grey);
-    cvReleaseImage(&four);
 }
 
 // The source may be the held image itself, also when the format changes.
