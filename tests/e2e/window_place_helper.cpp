@@ -4,12 +4,18 @@
 // by ';', run one after the other with no event between them, as a
 // program's calls do:
 //   open NAME FLAGS | move NAME X Y | resize NAME W H | show NAME W H (a
-//   green picture) | trackbars NAME N | destroy NAME | quit
+//   green picture) | trackbars NAME N | destroy NAME | quit | exposed NAME
+//   (waits up to 10 s for the window system to show the window, for a
+//   desktop the test cannot look at; "not exposed NAME" if it does not)
 #include "vislib.h"
+
+#include <QWidget>
+#include <QWindow>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -29,6 +35,18 @@ void AddTrackbars(const std::string& name, int count) {
         cvCreateTrackbar(("barra" + std::to_string(i)).c_str(), name.c_str(), &values[i], 10, nullptr);
 }
 
+bool Exposed(const std::string& name) {
+    const auto* area = static_cast<const QWidget*>(cvGetWindowHandle(name.c_str()));
+    const QWindow* handle = area ? area->window()->windowHandle() : nullptr;
+    return handle && handle->isExposed();
+}
+
+void WaitExposed(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Exposed(name) && std::chrono::steady_clock::now() < deadline) cvWaitKey(10);
+    if (!Exposed(name)) std::printf("not exposed %s\n", name.c_str());
+}
+
 // Runs one command; false for quit.
 bool RunCommand(const std::string& text) {
     std::istringstream words(text);
@@ -42,6 +60,7 @@ bool RunCommand(const std::string& text) {
     else if (command == "show") ShowGreen(name, a, b);
     else if (command == "trackbars") AddTrackbars(name, a);
     else if (command == "destroy") cvDestroyWindow(name.c_str());
+    else if (command == "exposed") WaitExposed(name);
     return true;
 }
 

@@ -19,8 +19,8 @@ class Helper:
     """The helper program: one line of commands at a time, run without an
     event between them."""
 
-    def __init__(self, test, session):
-        self.process = session.start(HELPER, stdin=subprocess.PIPE)
+    def __init__(self, test, session, **start_args):
+        self.process = session.start(HELPER, stdin=subprocess.PIPE, **start_args)
         self.lines = Lines(self.process)
         test.addCleanup(self.lines.close)
         test.addCleanup(self.process.stdin.close)
