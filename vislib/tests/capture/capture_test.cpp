@@ -243,7 +243,7 @@ TEST(CameraCapture, GivesNullWithoutACamera) {
 }
 
 TEST(CameraCapture, GivesNullForIndicesOfNoVideoDevice) {
-    for (int index : {-2, 100000, 199 + 10000}) EXPECT_EQ(cvCreateCameraCapture(index), nullptr) << index;
+    for (int index : {-2, 100000, 199 + 10000}) EXPECT_EQ(CaptureHolder(cvCreateCameraCapture(index)).get(), nullptr) << index;
 }
 
 }  // namespace

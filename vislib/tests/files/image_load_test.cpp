@@ -256,8 +256,8 @@ TEST_F(ImageLoad, FileCutShortOrGarbledAfterItsSignatureGivesNull) {
             SCOPED_TRACE(std::string(row.name) + ", " + damage);
             const std::string path = File("damaged");
             WriteBytes(path, bytes);
-            EXPECT_EQ(cvLoadImage(path.c_str(), 1), nullptr);
-            EXPECT_EQ(cvLoadImageM(path.c_str(), 1), nullptr);
+            EXPECT_EQ(ImageHolder(cvLoadImage(path.c_str(), 1)).get(), nullptr);
+            EXPECT_EQ(MatHolder(cvLoadImageM(path.c_str(), 1)).get(), nullptr);
         }
     }
 }
@@ -299,8 +299,8 @@ TEST_F(ImageLoad, NoSignatureGivesNullWithoutError) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         WriteBytes(File(name), bytes);
-        EXPECT_NO_THROW(EXPECT_EQ(cvLoadImage(File(name).c_str(), 1), nullptr));
-        EXPECT_NO_THROW(EXPECT_EQ(cvLoadImageM(File(name).c_str(), 1), nullptr));
+        EXPECT_NO_THROW(EXPECT_EQ(ImageHolder(cvLoadImage(File(name).c_str(), 1)).get(), nullptr));
+        EXPECT_NO_THROW(EXPECT_EQ(MatHolder(cvLoadImageM(File(name).c_str(), 1)).get(), nullptr));
     }
     EXPECT_NO_THROW(EXPECT_EQ(cvLoadImage(File("missing.png").c_str(), 1), nullptr));
     EXPECT_NO_THROW(EXPECT_EQ(cvLoadImage(folder->path().c_str(), 1), nullptr));  // a folder
@@ -392,7 +392,7 @@ TEST_F(ImageLoad, FormatsOutsideTheTableGiveNull) {
         ++tried;
         const std::string path = File(std::string("other") + extension);
         WriteBytes(path, bytes);
-        EXPECT_NO_THROW(EXPECT_EQ(cvLoadImage(path.c_str(), -1), nullptr));
+        EXPECT_NO_THROW(EXPECT_EQ(ImageHolder(cvLoadImage(path.c_str(), -1)).get(), nullptr));
     }
     EXPECT_GE(tried, 3);
 }
