@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
-# The two commands a new user runs, on a fresh Debian 13 machine: a root made
-# with debootstrap (minbase, with git, make and sudo), a clone of this
-# checkout inside it, then `scripts/install-deps` and `make test` there as
-# root in a chroot. The committed state of the checkout is what is cloned.
+# The two commands a new user runs, on a fresh Debian machine: a root of the
+# release named (trixie, Debian 13, by default; bookworm, Debian 12) made with
+# debootstrap (minbase, with git, make and sudo), a clone of this checkout
+# inside it, then `scripts/install-deps` and `make test` there as root in a
+# chroot. The committed state of the checkout is what is cloned.
 #
-# The base root is made once and kept in VISLIB_DEBIAN13_CACHE
-# (/var/cache/vislib-debian13-root) with the packages apt fetched; each run
-# lays a fresh overlay on it, so nothing a run installed is there for the
-# next. Without the cache it is made from nothing, from VISLIB_DEBIAN_MIRROR.
-# Every mount is undone on exit, also on failure or interruption.
+#     tests/install/debian_root_test.sh [release]
+#
+# The base root is made once and kept in VISLIB_DEBIAN_ROOT_CACHE
+# (/var/cache/vislib-debian-root) with the packages apt fetched; each run lays
+# a fresh overlay on it, so nothing a run installed is there for the next.
+# Without the cache it is made from nothing, from VISLIB_DEBIAN_MIRROR. Every
+# mount is undone on exit, also on failure or interruption.
 #
 # Needs root (debootstrap, chroot, mounts) and the Debian mirror. JOBS and
 # CTEST_JOBS, when set, are passed on to make in the root.
 set -euo pipefail
 
 checkout=$(cd "$(dirname "$0")/../.." && pwd)
-suite=trixie
+suite=${1:-trixie}
 mirror=${VISLIB_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 security_mirror=${VISLIB_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
-cache=${VISLIB_DEBIAN13_CACHE:-/var/cache/vislib-debian13-root}
-work=${VISLIB_DEBIAN13_WORK:-$checkout/build-debian13}
+cache=${VISLIB_DEBIAN_ROOT_CACHE:-/var/cache/vislib-debian-root}
+work=${VISLIB_DEBIAN_ROOT_WORK:-$checkout/build-root-$suite}
 root=$work/root
 tools=git,make,sudo
 
-[ "$(id -u)" -eq 0 ] || { echo "debian13_root_test: needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "debian_root_test: needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 
 started=$(date +%s)
 step() { echo "== $(($(date +%s) - started)) s: $*"; }
@@ -46,7 +49,7 @@ unmount_all() {
 remove_folder() {
     unmount_all "$1"
     if [ -n "$(mounts_under "$1")" ]; then
-        echo "debian13_root_test: still mounted, not removed: $(mounts_under "$1" | tr '\n' ' ')" >&2
+        echo "debian_root_test: still mounted, not removed: $(mounts_under "$1" | tr '\n' ' ')" >&2
         return 1
     fi
     rm -rf --one-file-system "$1"
@@ -82,12 +85,12 @@ base_root() {
     fi
     partial=$base.partial
     remove_folder "$partial"
-    mkdir -p "$cache/archives"
+    mkdir -p "$cache/archives-$suite"
     step "debootstrap $suite from $mirror" >&2
-    if ! debootstrap --variant=minbase --include="$tools" --cache-dir="$cache/archives" \
-        "$suite" "$partial" "$mirror" >"$cache/debootstrap.log" 2>&1; then
-        tail -n 30 "$cache/debootstrap.log" >&2
-        echo "debian13_root_test: debootstrap could not make a $suite root from $mirror" >&2
+    if ! debootstrap --variant=minbase --include="$tools" --cache-dir="$cache/archives-$suite" \
+        "$suite" "$partial" "$mirror" >"$cache/debootstrap-$suite.log" 2>&1; then
+        tail -n 30 "$cache/debootstrap-$suite.log" >&2
+        echo "debian_root_test: debootstrap could not make a $suite root from $mirror" >&2
         return 1
     fi
     sources >"$partial/etc/apt/sources.list"
@@ -108,8 +111,8 @@ mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/upper,workdir=$work/o
 for folder in proc sys dev dev/pts dev/shm; do
     mount --bind "/$folder" "$root/$folder"
 done
-mkdir -p "$cache/archives"
-mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+mkdir -p "$cache/archives-$suite"
+mount --bind "$cache/archives-$suite" "$root/var/cache/apt/archives"
 rm -f "$root/etc/resolv.conf"
 [ -e /etc/resolv.conf ] && cp /etc/resolv.conf "$root/etc/resolv.conf"
 
@@ -132,4 +135,4 @@ make_args=()
 [ -n "${JOBS:-}" ] && make_args+=("JOBS=$JOBS")
 [ -n "${CTEST_JOBS:-}" ] && make_args+=("CTEST_JOBS=$CTEST_JOBS")
 in_root bash -c 'cd /root/vislib && exec timeout 45m make test "$@"' make "${make_args[@]}"
-step "make test passed in a fresh Debian 13 root"
+step "make test passed in a fresh $suite root"
