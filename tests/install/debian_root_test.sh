@@ -17,12 +17,12 @@
 # CTEST_JOBS, when set, are passed on to make in the root.
 set -euo pipefail
 
-checkout=$(cd "$(dirname "$0")/../.." && pwd)
+checkout=$(cd "$(dirname "$0")/../.." && pwd -P)
 suite=${1:-trixie}
 mirror=${VISLIB_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 security_mirror=${VISLIB_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
 cache=${VISLIB_DEBIAN_ROOT_CACHE:-/var/cache/vislib-debian-root}
-work=${VISLIB_DEBIAN_ROOT_WORK:-$checkout/build-root-$suite}
+work=$(realpath -m "${VISLIB_DEBIAN_ROOT_WORK:-$checkout/build-root-$suite}")
 root=$work/root
 tools=git,make,sudo
 
@@ -105,6 +105,7 @@ base_root() {
 
 base=$(base_root)
 step "overlay on $base"
+stop_root_processes  # a run that was killed may have left them
 remove_folder "$work"
 mkdir -p "$work/upper" "$work/overlay-work" "$root"
 mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/upper,workdir=$work/overlay-work" "$root"
