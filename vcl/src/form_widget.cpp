@@ -6,7 +6,7 @@
 // is the window itself.
 #include "form_widget.h"
 
-#include "qtapp/frame_margins.h"
+#include "qtapp/window_frame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

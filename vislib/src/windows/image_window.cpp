@@ -8,7 +8,7 @@
 #include "windows/window_store.h"
 
 #include "qtapp/application_object.h"
-#include "qtapp/frame_margins.h"
+#include "qtapp/window_frame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -225,9 +225,9 @@ void ImageWindow::OpenAt(const std::optional<QRect>& storedFrame) {
     FrameMayHaveChanged();
 }
 
-QRect ImageWindow::FrameRect() {
+QRect ImageWindow::OuterRect() {
     if (isVisible()) RememberFrame();
-    return lastFrame_;
+    return lastOuterRect_;
 }
 
 void ImageWindow::RememberFrame() {
@@ -236,10 +236,10 @@ void ImageWindow::RememberFrame() {
     // Until the frame is known, the frame is what was asked for, or the
     // client area in the frame the last image window got; a place asked for
     // is the frame's until the window system has answered it.
-    lastFrame_ = qtapp::OuterRect(*this, margins.value_or(windowSystem.frameMargins));
-    if (pendingFramePlace_) lastFrame_.moveTopLeft(*pendingFramePlace_);
-    if (placeAsked_) lastFrame_.moveTopLeft(*placeAsked_);
-    if (pendingFrameSize_) lastFrame_.setSize(*pendingFrameSize_);
+    lastOuterRect_ = qtapp::OuterRect(*this, margins.value_or(windowSystem.frameMargins));
+    if (pendingFramePlace_) lastOuterRect_.moveTopLeft(*pendingFramePlace_);
+    if (placeAsked_) lastOuterRect_.moveTopLeft(*placeAsked_);
+    if (pendingFrameSize_) lastOuterRect_.setSize(*pendingFrameSize_);
 }
 
 // The window manager adds its frame after the window is shown; the outer size
@@ -289,7 +289,7 @@ void ImageWindow::SendPlace(QPoint corner, QSize client) {
 void ImageWindow::ResizeClient(QSize client) {
     askedClientSize_ = client;
     if (isVisible() && qtapp::FrameMargins(*this))
-        SendPlace(FrameRect().topLeft(), client);
+        SendPlace(OuterRect().topLeft(), client);
     else
         resize(client);
 }
@@ -318,7 +318,7 @@ void ImageWindow::resizeEvent(QResizeEvent* event) {
 void ImageWindow::ShowImage(const CvArr* image) {
     if (!picture_->Show(image)) return;
     if (autosize_ && picture_->size() != picture_->FittedSize()) {
-        const QPoint corner = FrameRect().topLeft();
+        const QPoint corner = OuterRect().topLeft();
         picture_->setFixedSize(picture_->FittedSize());
         layout_->activate();
         if (isVisible() && qtapp::FrameMargins(*this)) SendPlace(corner, size());

@@ -70,8 +70,8 @@ public:
     // Outer frame: where it opens, where it is (also after the window system
     // has let it go, for the store at process end).
     void OpenAt(const std::optional<QRect>& storedFrame);
-    QRect FrameRect();
-    QRect LastFrameRect() const { return lastFrame_; }
+    QRect OuterRect();
+    QRect LastOuterRect() const { return lastOuterRect_; }
 
     void ShowImage(const CvArr* image);
     void ResizePicture(int width, int height);
@@ -131,7 +131,7 @@ private:
     bool closing_ = false;
     bool retired_ = false;
     bool placing_ = false;                      // inside a request for a place
-    QRect lastFrame_;                         // outer, as last seen
+    QRect lastOuterRect_;                         // outer, as last seen
     std::optional<QSize> pendingFrameSize_;  // outer size to reach once the frame is known
     std::optional<QPoint> pendingFramePlace_;  // frame's top-left to reach once the frame is known
     std::optional<QPoint> placeAsked_;         // frame's top-left asked for, until the window system answers

@@ -57,12 +57,12 @@ void StoreFrame(const ImageWindow& window, const QRect& frame) {
         StoreWindowSize(name, frame.size());
 }
 
-void StorePlace(ImageWindow* window) { StoreFrame(*window, window->FrameRect()); }
+void StorePlace(ImageWindow* window) { StoreFrame(*window, window->OuterRect()); }
 
 void StoreAllLeftOpen() {
     auto& state = List();
     for (ImageWindow* window : state.windows) {
-        StoreFrame(*window, window->LastFrameRect());
+        StoreFrame(*window, window->LastOuterRect());
         state.leftAtExit.push_back(window);
     }
     state.windows.clear();

@@ -1,4 +1,4 @@
-#include "qtapp/frame_margins.h"
+#include "qtapp/window_frame.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
