@@ -67,7 +67,7 @@ test-package: package
 # `make test` in a fresh Debian 13 root made with debootstrap, on a clone of
 # this checkout (needs root and the Debian mirror; the base root is cached).
 test-debian13:
-	tests/install/debian_root_test.sh trixie
+	PYTHONDONTWRITEBYTECODE=1 $(PYTHON) tests/install/debian_root_test.py trixie
 
 bench: build
 	PYTHON=$(PYTHON) bench/run $(BUILD)

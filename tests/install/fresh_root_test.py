@@ -6,49 +6,41 @@ display.
 
 The root is this machine's Debian release, variant minbase, with only what a
 user brings to build a program (g++, make, cmake, pkg-config) and man-db.
-That base is made once with debootstrap and kept in VISLIB_ROOT_CACHE
-(/var/cache/vislib-fresh-root by default) beside the packages apt fetched;
-each run lays a fresh overlay on it, so apt and dpkg always start from the
-base. Without the cache it is made from nothing, from the Debian mirror
-(VISLIB_DEBIAN_MIRROR); a mirror that cannot be reached fails the test.
+That base is made once and kept in VISLIB_ROOT_CACHE
+(/var/cache/vislib-fresh-root by default), each run on a fresh overlay, as
+debian_root.py says.
 
 Needs root (debootstrap, chroot, mounts). Run by `make test-package`; prints
 how long each step took.
 """
 import fcntl
-import hashlib
 import os
 import shutil
-import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 
+import debian_root
 import installed_kit
 from debian_packages import PACKAGES, built_packages
 from install_commands import run
 
 BUILD = Path(os.environ["VISLIB_BUILD"]).resolve()
 CACHE = Path(os.environ.get("VISLIB_ROOT_CACHE", "/var/cache/vislib-fresh-root"))
-MIRROR = os.environ.get("VISLIB_DEBIAN_MIRROR", "http://deb.debian.org/debian")
-SECURITY_MIRROR = os.environ.get("VISLIB_DEBIAN_SECURITY_MIRROR", "http://deb.debian.org/debian-security")
 WORK = BUILD / "tests" / "fresh-root" / "tmp"
-ROOT = WORK / "root"
+OVERLAY = WORK / "overlay"
+ROOT = OVERLAY / "root"
 
 # What a user has before installing the kit: a compiler and build tools.
 USER_TOOLS = ["g++", "make", "cmake", "pkg-config", "man-db"]
-CHROOT_ENV = ["PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root",
-              "LC_ALL=C.UTF-8", "DEBIAN_FRONTEND=noninteractive",
-              # apt in the root reaches the mirror as debootstrap does, through this machine's proxy if any.
-              *[f"{name}={os.environ[name]}" for name in ("http_proxy", "https_proxy", "no_proxy")
-                if name in os.environ]]
 TIMINGS = {}
+overlay = None  # the root's overlay, once laid
 
 
 def in_root(*command, timeout=600):
     """Runs a command inside the root with a clean environment."""
-    return run(["chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, *command], timeout=timeout)
+    return run(debian_root.chroot(ROOT, *command), timeout=timeout)
 
 
 class timed:
@@ -71,90 +63,6 @@ def release():
     raise AssertionError("/etc/os-release names no Debian release")
 
 
-def sources(suite):
-    return (f"deb {MIRROR} {suite} main\n"
-            f"deb {MIRROR} {suite}-updates main\n"
-            f"deb {SECURITY_MIRROR} {suite}-security main\n")
-
-
-def mounts_under(folder):
-    """Mount points inside folder, deepest first."""
-    with open("/proc/self/mounts") as table:
-        points = [line.split()[1].replace("\\040", " ") for line in table]
-    return sorted((p for p in points if p == str(folder) or p.startswith(f"{folder}/")), key=len, reverse=True)
-
-
-def unmount_all(folder):
-    for point in mounts_under(folder):
-        run(["umount", point])
-
-
-def remove_work():
-    """Removes the last run's root, its mounts first: never a bind-mounted cache."""
-    unmount_all(WORK)
-    if mounts_under(WORK):
-        raise AssertionError(f"cannot unmount {mounts_under(WORK)}")
-    shutil.rmtree(WORK, ignore_errors=True)
-
-
-def base_root(suite):
-    """The cached base root for suite, made first when missing."""
-    recipe = "\n".join([suite, "minbase", MIRROR, SECURITY_MIRROR, *USER_TOOLS])
-    base = CACHE / f"base-{suite}-{hashlib.sha256(recipe.encode()).hexdigest()[:12]}"
-    if (base / ".complete").exists():
-        TIMINGS["base root"] = 0.0
-        return base
-    archives = CACHE / "archives"
-    archives.mkdir(parents=True, exist_ok=True)
-    partial = base.with_name(base.name + ".partial")
-    unmount_all(partial)
-    shutil.rmtree(partial, ignore_errors=True)
-    with timed("debootstrap"):
-        result = subprocess.run(["debootstrap", "--variant=minbase", f"--cache-dir={archives}", suite,
-                                 partial, MIRROR], capture_output=True, text=True, timeout=1200)
-    if result.returncode != 0:
-        raise AssertionError(f"debootstrap could not make a {suite} root from {MIRROR} "
-                             f"(is the Debian mirror reachable?):\n{result.stdout[-3000:]}\n{result.stderr[-3000:]}")
-    (partial / "etc/apt/sources.list").write_text(sources(suite))
-    # A root made for one run: dpkg need not sync every file it writes.
-    (partial / "etc/dpkg/dpkg.cfg.d/unsafe-io").write_text("force-unsafe-io\n")
-    with timed("user tools"):
-        with mounted_root(partial):
-            chroot_apt(partial, "update", "--error-on=any")
-            chroot_apt(partial, "install", "-y", "--no-install-recommends", *USER_TOOLS)
-    shutil.rmtree(partial / "var/lib/apt/lists", ignore_errors=True)
-    (partial / "var/lib/apt/lists/partial").mkdir(parents=True)
-    (partial / ".complete").write_text(recipe + "\n")
-    partial.rename(base)
-    return base
-
-
-def chroot_apt(root, *args):
-    run(["chroot", root, "/usr/bin/env", "-i", *CHROOT_ENV, "apt-get", "-q", *args], timeout=1200)
-
-
-def mount_system(root):
-    """/proc and apt's package cache (the cached one) mounted into a root."""
-    archives = CACHE / "archives"
-    archives.mkdir(parents=True, exist_ok=True)
-    run(["mount", "-t", "proc", "proc", root / "proc"])
-    run(["mount", "--bind", archives, root / "var/cache/apt/archives"])
-
-
-class mounted_root:
-    """mount_system while a root is in use."""
-
-    def __init__(self, root):
-        self.root = Path(root)
-
-    def __enter__(self):
-        mount_system(self.root)
-        return self.root
-
-    def __exit__(self, *exc):
-        unmount_all(self.root)
-
-
 def make_packages():
     """The packages the source package builds: those in VISLIB_DEBS, or built here."""
     _, debs = built_packages(WORK / "debs")
@@ -167,7 +75,7 @@ def setUpModule():
     if os.geteuid() != 0:
         raise AssertionError("the fresh-root test needs root: debootstrap, chroot and mounts")
     started = time.monotonic()
-    remove_work()
+    debian_root.remove_folder(WORK)
     # Also when the set-up fails: no mount of the cache is left in the build tree.
     unittest.addModuleCleanup(finish)
     WORK.mkdir(parents=True)
@@ -177,24 +85,19 @@ def setUpModule():
     CACHE.mkdir(parents=True, exist_ok=True)
     with open(CACHE / "lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        install_packages(base_root(release()), debs)
+        suite = release()
+        with timed("base root"):
+            base = debian_root.base_root(CACHE, suite, install=USER_TOOLS)
+        install_packages(base, suite, debs)
     TIMINGS["setup total"] = time.monotonic() - started
 
 
-def install_packages(base, debs):
+def install_packages(base, suite, debs):
     """A fresh overlay on the base root, the packages installed into it with apt;
-    unmounted when the tests are done."""
+    undone when the tests are done."""
+    global overlay
     with timed("overlay"):
-        for folder in ("upper", "overlay-work", "root"):
-            (WORK / folder).mkdir()
-        run(["mount", "-t", "overlay", "overlay", "-o",
-             f"lowerdir={base},upperdir={WORK / 'upper'},workdir={WORK / 'overlay-work'}", ROOT])
-    mount_system(ROOT)
-    # Today's name server, not that of the day the base was made. (Unlinked
-    # first: a link in the root must not lead the copy onto this machine's file.)
-    if Path("/etc/resolv.conf").exists():
-        (ROOT / "etc" / "resolv.conf").unlink(missing_ok=True)
-        shutil.copyfile("/etc/resolv.conf", ROOT / "etc" / "resolv.conf")
+        overlay = debian_root.Overlay(base, OVERLAY, CACHE, suite)
     IN_ROOT.make_kit_files()
     for deb in debs:
         shutil.copy(deb, ROOT / "tmp" / "kit")
@@ -209,8 +112,9 @@ def install_packages(base, debs):
 
 
 def finish():
-    unmount_all(WORK)
-    shutil.rmtree(WORK, ignore_errors=True)
+    if overlay:
+        overlay.close()
+    debian_root.remove_folder(WORK)
     report = ", ".join(f"{name} {seconds:.1f} s" for name, seconds in TIMINGS.items())
     print(f"\nfresh root: {report}", file=sys.stderr)
 
@@ -225,8 +129,7 @@ class Chroot(installed_kit.System):
         return ROOT / Path(path).relative_to("/")
 
     def on_display(self, display, program):
-        return ["chroot", ROOT, "/usr/bin/env", "-i", *CHROOT_ENV, f"DISPLAY={display}",
-                "XDG_CONFIG_HOME=/tmp/config", program]
+        return debian_root.chroot(ROOT, program, env=[f"DISPLAY={display}", "XDG_CONFIG_HOME=/tmp/config"])
 
 
 IN_ROOT = Chroot("/tmp")
