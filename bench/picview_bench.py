@@ -1,15 +1,18 @@
 """Time to picture: `picview FILE` until its picture is painted in "Imagen",
-against `feh -g 320x320 FILE` until feh's window shows it, both started on
-one virtual display (Xvfb with openbox), rounds interleaved.
+against `feh -g 320x320 FILE` until feh's window shows it, and against the
+least a Qt program does to show a picture (bench/minimal_qt_viewer.cpp, the
+floor of any viewer built on Qt), all started on one virtual display (Xvfb
+with openbox), rounds interleaved.
 
 The pictures are made here by ffmpeg: a 4000 x 3000 JPEG (12 Mpx) and a
 1632 x 1224 GIF (2 Mpx) of a reddish, noisy photograph-like surface. A
 program's time runs from its start to the first look at its window that
 finds the middle of the window in the picture's colour; the window is
-looked for and read through the X server directly, every millisecond.
+looked for among the window manager's clients and read through the X server
+directly, every millisecond.
 
-Printed per file: each program's best and median time, and the ratio of
-feh's best time to picview's (goal >= 1.0). Usage: bench/picview_bench.py [build-dir]"""
+Printed per file: each program's best and median time, the ratio of feh's
+best time to picview's (goal >= 1.0), and the minimal Qt viewer's. Usage: bench/picview_bench.py [build-dir]"""
 import os
 import statistics
 import subprocess
@@ -43,7 +46,7 @@ def picture_shown(session, is_window):
     """True once a viewable window that is_window(title) accepts shows the
     picture's colour in the middle of its client area."""
     xconn = session.xconn
-    for window in xconn.viewable_windows():
+    for window in xconn.managed_windows():
         if not is_window(xconn.title(window)):
             continue
         geometry = xconn.geometry(window)
@@ -86,6 +89,8 @@ def main():
             peers = {
                 "picview": ([picview, path], lambda title: title == "Imagen"),
                 "feh": (["feh", "-g", "320x320", path], lambda title: title.startswith("feh")),
+                "Qt floor": ([os.path.join(BUILD, "bench", "minimal_qt_viewer"), path],
+                             lambda title: title == "minimal Qt viewer"),
             }
             times = {peer: [] for peer in peers}
             order = list(peers)
@@ -97,8 +102,9 @@ def main():
             for peer, seconds in times.items():
                 print(f"{label:12} {peer:8} best {min(seconds) * 1e3:6.1f} ms  median "
                       f"{statistics.median(seconds) * 1e3:6.1f} ms")
-            print(f"ratio {label} feh / picview time to picture   {min(times['feh']) / min(times['picview']):.3f}"
-                  f"  (goal >= 1.0)")
+            for peer, goal in (("feh", "  (goal >= 1.0)"), ("Qt floor", "")):
+                print(f"ratio {label} {peer} / picview time to picture   "
+                      f"{min(times[peer]) / min(times['picview']):.3f}{goal}")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,6 @@
 // keeps its own copy of the pixels and outlives the handler.
 #include "Unit1.h"
 
-#include <vislib.h>
-
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* Owner)
@@ -18,14 +16,14 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     ShowChosenFile();
 }
 
-void TForm1::OpenFile(const std::string& FileName) {
+void TForm1::OpenFile(const std::string& FileName, IplImage* Picture) {
     OpenDialog1->FileName = FileName;
-    ShowChosenFile();
+    ShowChosenFile(Picture);
 }
 
-void TForm1::ShowChosenFile() {
+void TForm1::ShowChosenFile(IplImage* image) {
     Label2->Caption = OpenDialog1->FileName;
-    IplImage* image = cvLoadImage(OpenDialog1->FileName.c_str(), 1);
+    if (!image) image = cvLoadImage(OpenDialog1->FileName.c_str(), 1);
     cvNamedWindow("Imagen", 0);
     cvShowImage("Imagen", image);
     cvReleaseImage(&image);

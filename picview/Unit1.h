@@ -3,6 +3,7 @@
 #pragma once
 
 #include <vcl/vcl.h>
+#include <vislib.h>
 
 class TForm1 : public TForm {
 public:
@@ -16,11 +17,12 @@ public:
     void Button1Click(TObject* Sender);
 
     // Shows FileName as if it had been chosen in OpenDialog1 (the file named
-    // on the command line).
-    void OpenFile(const std::string& FileName);
+    // on the command line); Picture, when not null, is that file read already
+    // and becomes the form's to release.
+    void OpenFile(const std::string& FileName, IplImage* Picture = nullptr);
 
 private:
-    void ShowChosenFile();
+    void ShowChosenFile(IplImage* image = nullptr);
 };
 
 extern TForm1* Form1;

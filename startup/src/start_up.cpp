@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
+#include "font_read_ahead.h"
 #include "qtapp/application_object.h"
 #include "vcl/application.h"
 
@@ -33,14 +35,21 @@ int NoDisplay(const char* program) {
 
 int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
             const std::function<void(const std::string& fileName)>& openFile) {
+    const FontReadAhead fonts;
     if (!qtapp::EnsureApplication(argc, argv)) return NoDisplay(argv[0]);
     vcl::Dispatch([&] {
         Application->Initialize();
         createMainForm();
-        if (openFile && argc > 1 && argv[1][0] != '\0') {
-            Application->Queue([openFile, fileName = FullPath(argv[1])] { openFile(fileName); });
+        if (openFile) {
+            if (std::string fileName = FirstFileArgument(argc, argv); !fileName.empty())
+                Application->Queue([openFile, fileName = std::move(fileName)] { openFile(fileName); });
         }
         Application->Run();
     });
     return 0;
+}
+
+std::string FirstFileArgument(int argc, char** argv) {
+    if (argc < 2 || !argv[1] || argv[1][0] == '\0') return {};
+    return FullPath(argv[1]);
 }

@@ -66,6 +66,7 @@ TEST(StartUp, HandsTheFirstArgumentAsAFullPathToTheOpenerOnceTheFormIsShown) {
     char relative[] = "pictures/../pictures/./halves.png";
     char second[] = "ignored.png";
     char* withFile[] = {programName, relative, second, nullptr};
+    const std::string namedBefore = FirstFileArgument(3, withFile);
     std::string opened;
     bool wasShown = false;
     StartUp(3, withFile, CreateTestForm,
@@ -75,6 +76,7 @@ TEST(StartUp, HandsTheFirstArgumentAsAFullPathToTheOpenerOnceTheFormIsShown) {
                 TestForm->Close();
             });
     EXPECT_EQ(opened, (std::filesystem::current_path() / "pictures" / "halves.png").string());
+    EXPECT_EQ(namedBefore, opened);  // what a program may start reading early
     EXPECT_TRUE(wasShown);
     EXPECT_TRUE(watch.texts.isEmpty());
 }
@@ -91,6 +93,7 @@ TEST(StartUp, WithoutAFileTheOpenerIsNotCalled) {
                 },
                 [&](const std::string&) { opened = true; });
         EXPECT_FALSE(opened) << "argc " << argc;
+        EXPECT_EQ(FirstFileArgument(argc, argv), "") << "argc " << argc;
     }
 }
 

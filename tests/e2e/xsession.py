@@ -606,6 +606,7 @@ class _XConnection:
         self.protocols, self.ping_atom = atom(b"WM_PROTOCOLS"), atom(b"_NET_WM_PING")
         self.request_extents, self.extents_atom = atom(b"_NET_REQUEST_FRAME_EXTENTS"), atom(b"_NET_FRAME_EXTENTS")
         self.net_name, self.wm_name, self.pid_atom = atom(b"_NET_WM_NAME"), atom(b"WM_NAME"), atom(b"_NET_WM_PID")
+        self.client_list = atom(b"_NET_CLIENT_LIST")
         x.XSelectInput(self.dpy, self.root, self._STRUCTURE_NOTIFY)
         self.probe = x.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
         x.XSelectInput(self.dpy, self.probe, self._PROPERTY_CHANGE)
@@ -725,6 +726,13 @@ class _XConnection:
                                                                   ctypes.byref(y), ctypes.byref(child)):
             return None
         return x.value, y.value, attributes.width, attributes.height
+
+    def managed_windows(self):
+        """The viewable windows the window manager lists as its clients: a
+        few round trips, where walking the whole tree takes one per window."""
+        self._connected()
+        clients = self._cardinals(self.root, self.client_list) or []
+        return [window for window in clients if self.viewable(window)]
 
     def viewable_windows(self):
         """Every viewable window of the display, the window manager's frames

@@ -17,3 +17,10 @@
 
 int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
             const std::function<void(const std::string& fileName)>& openFile = {});
+
+// The name openFile would receive if the first argument is a file, read
+// before StartUp: a program may start reading the file while its windows are
+// made. Qt's options are still among the arguments then, so this may name no
+// file, or another one: what openFile receives is the name that counts.
+// Empty when there is no first argument.
+std::string FirstFileArgument(int argc, char** argv);
