@@ -39,21 +39,17 @@ struct GifImageDescriptor {
 // allocated: the installed core's own readers allow no more.
 inline constexpr uint64_t kGifMaxPixels = uint64_t{1} << 30;
 
-// One code table entry: a string already decoded into the result's block.
-struct GifCodeString {
-    uint32_t start;   // bytes from the block's base: the literal colours 0..767, the pixels after
-    uint32_t length;  // bytes, 3..12288 (3 a pixel)
-};
-
-// The LZW decoder's registers: what a clear code sets back.
-struct GifLzwRegisters {
-    int minCodeSize;    // bits, 0..11
-    int clearCode;      // 2^minCodeSize
-    int endCode;        // clearCode + 1
-    int nextCode;       // first free table entry, clearCode + 2..4096
-    int codeWidth;      // bits, minCodeSize + 1..12
-    uint32_t codeMask;  // 2^codeWidth - 1
-};
+// One code table entry: a string already decoded into the result's block,
+// packed in one word so that the LZW loop loads and stores it at once: its
+// length in bytes (3..12288, 3 a pixel) in the low half, its start in bytes
+// from the block's base (the literal colours 0..767, the pixels after) in
+// the high half. The clear and end codes' entries have kGifNotAString as
+// their length, so the loop's one test for a long string also finds them.
+using GifCodeString = uint64_t;
+inline constexpr uint32_t kGifNotAString = 0xFFFFFFFF;
+inline constexpr GifCodeString GifString(uint64_t start, uint32_t length) { return start << 32 | length; }
+inline constexpr uint32_t GifStringStart(GifCodeString string) { return static_cast<uint32_t>(string >> 32); }
+inline constexpr uint32_t GifStringLength(GifCodeString string) { return static_cast<uint32_t>(string); }
 
 // One read's state, made by the read and handed to each step that fills or
 // uses its tables. Entries of the colour table that neither table of the file
@@ -61,7 +57,9 @@ struct GifLzwRegisters {
 // slower on a 12-Mpx photo with the same instructions.
 struct alignas(4096) GifDecoder {
     uint8_t colorTable[gif::kMaxColors][3] = {};  // red, green, blue
-    GifCodeString codes[gif::kMaxCodes];          // set by GifResetDecoder and the LZW loop
+    // Set by GifSetLiterals and the LZW loop; the entry past the last code
+    // takes the new entries of a full table, which keeps none.
+    GifCodeString codes[gif::kMaxCodes + 1];
 };
 
 // The next byte of the file; at its end, throws InternalFailure.
@@ -122,8 +120,9 @@ void GifDecodeLzw(GifDecoder& decoder, FILE* file, GifBgrImage& image);
 size_t GifStoreStringUpToEnd(uint8_t* output, size_t capacity, size_t used, const uint8_t* string, size_t length);
 
 // Sets the code table's literals for the minimum code size, each a colour's
-// 3 bytes, and gives the registers as a clear code leaves them.
-GifLzwRegisters GifResetDecoder(GifDecoder& decoder, int minCodeSize);
+// 3 bytes, and the clear and end codes' entries. No later entry is put over
+// them, so a clear code leaves them as they are.
+void GifSetLiterals(GifDecoder& decoder, int minCodeSize);
 
 // Puts the rows, decoded one after the other in stream order, at their
 // place: interlaced rows by the table of passes, and each row widthStep

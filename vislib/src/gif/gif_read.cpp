@@ -44,27 +44,38 @@ int Read16(FILE* file) {
     return low | GifReadByte(file) << 8;
 }
 
+// Copies 16 bytes, loaded before they are stored: a short string's copy,
+// which may overlap its source.
+inline void CopyShortString(uint8_t* to, const uint8_t* from) {
+    uint8_t chunk[16];
+    std::memcpy(chunk, from, 16);
+    std::memcpy(to, chunk, 16);
+}
+
 // Copies a string that ends at or before `to`, 16 bytes at a time, each
 // chunk loaded before it is stored: the string's own bytes all lie before
 // `to`, so what a chunk reads beyond them is only the copy's own surplus.
 // Up to 15 bytes past the end are written; the buffer's slack takes them.
-// Most strings fit the first chunk, which is copied without a test.
 inline void CopyEarlierString(uint8_t* to, const uint8_t* from, size_t length) {
-    uint8_t chunk[16];
-    std::memcpy(chunk, from, 16);
-    std::memcpy(to, chunk, 16);
-    for (size_t done = 16; done < length; done += 16) {
-        std::memcpy(chunk, from + done, 16);
-        std::memcpy(to + done, chunk, 16);
-    }
+    CopyShortString(to, from);
+    for (size_t done = 16; done < length; done += 16) CopyShortString(to + done, from + done);
 }
 
+// The bits held from the image data: the next code in the lowest bits.
+struct HeldBits {
+    uint64_t bits;
+    int count;  // 0..63
+};
+
 // The image data's sub-blocks as one run of bytes for the bit reader. The
-// next sub-block is read while up to 7 bytes of this one are left, so that
-// codes are read 8 bytes at a time; when the stream ends there (the block
-// terminator, the end of the file, a short sub-block) the bytes already held
-// are still decoded, and only a code that needs more fails the read, as if
-// each sub-block were read when its first byte is needed.
+// LZW loop keeps the run's next and end in registers of its own, takes codes
+// from it 8 bytes at a time, and calls FillSlowly when fewer than 8 are
+// left: the next sub-blocks are then joined after them, as many as the
+// buffer holds once the file is read a chunk at a time, else one. When the
+// stream ends there (the block terminator, the end of the file, a short
+// sub-block) the bytes already held are still decoded, and only a code that
+// needs more fails the read, as if each sub-block were read when its first
+// byte is needed.
 class SubBlockReader {
 public:
     explicit SubBlockReader(FILE* file) : file_(file) {}
@@ -77,32 +88,34 @@ public:
         if (end_ == buffer_) throw InternalFailure{"truncated input"};
     }
 
-    // Adds bytes above the bits held until at least `width` bits are there.
-    // Always inlined, so that the bit buffer stays in registers: the slow
-    // path takes and gives it by value, so its address is never taken.
-    [[gnu::always_inline]] void Fill(uint64_t& bitBuffer, int& bitCount, int width) {
-        if (end_ - next_ >= 8) return FillWord(bitBuffer, bitCount);
-        const HeldBits held = FillSlowly({bitBuffer, bitCount}, width);
-        bitBuffer = held.bits;
-        bitCount = held.count;
+    const uint8_t* next() const { return next_; }
+    const uint8_t* end() const { return end_; }
+
+    // Whole bytes of the 8 at `next` above the bits held, up to 56 bits or
+    // more held; gives the byte after them.
+    [[gnu::always_inline]] static const uint8_t* FillWord(const uint8_t* next, HeldBits& held) {
+        uint64_t word;
+        std::memcpy(&word, next, 8);
+        held.bits |= word << held.count;
+        next += (63 - held.count) >> 3;
+        held.count |= 56;
+        return next;
     }
 
-private:
-    struct HeldBits {
-        uint64_t bits;
-        int count;  // 0..63
-    };
-
-    [[gnu::noinline]] HeldBits FillSlowly(HeldBits held, int width) {
-        if (more_) NextBlock();
+    // With fewer than 8 bytes left from `next` (the loop's own): at least
+    // `width` bits held after it, or throws where the stream ends. The next
+    // and end to go on with are then next() and end().
+    [[gnu::noinline]] HeldBits FillSlowly(const uint8_t* next, HeldBits held, int width) {
+        next_ = next;
+        if (more_) NextBlocks();
         if (end_ - next_ >= 8) {
-            FillWord(held.bits, held.count);
+            next_ = FillWord(next_, held);
             return held;
         }
         while (held.count < width) {
             if (next_ == end_) {
                 if (!more_) throw InternalFailure{reason_};
-                NextBlock();
+                NextBlocks();
                 continue;
             }
             held.bits |= uint64_t{*next_++} << held.count;
@@ -111,30 +124,27 @@ private:
         return held;
     }
 
-    // Whole bytes of the next 8 up to 56 bits or more held.
-    void FillWord(uint64_t& bitBuffer, int& bitCount) {
-        uint64_t word;
-        std::memcpy(&word, next_, 8);
-        bitBuffer |= word << bitCount;
-        next_ += (63 - bitCount) >> 3;
-        bitCount |= 56;
-    }
+private:
+    static constexpr size_t kJoinedBytes = 16 * 255;  // sub-blocks joined at most
 
-    // Moves the bytes left to the front and appends the next sub-block.
-    void NextBlock() {
+    // Moves the bytes left to the front and appends the next sub-block, and
+    // once the file is read a chunk at a time, those after it that fit.
+    void NextBlocks() {
         size_t left = static_cast<size_t>(end_ - next_);
         std::memmove(buffer_, next_, left);
         next_ = buffer_;
         end_ = buffer_ + left;
-        int length = NextByte();
-        if (length == EOF || length == 0) {
-            // The block terminator before the end code: the stream is cut,
-            // even if every pixel has arrived.
-            more_ = false;
-            reason_ = length == 0 ? "missing end code" : "truncated input";
-            return;
-        }
-        ReadBlock(length);
+        do {
+            int length = NextByte();
+            if (length == EOF || length == 0) {
+                // The block terminator before the end code: the stream is
+                // cut, even if every pixel has arrived.
+                more_ = false;
+                reason_ = length == 0 ? "missing end code" : "truncated input";
+                return;
+            }
+            ReadBlock(length);
+        } while (more_ && chunk_ && end_ + 255 <= buffer_ + 8 + kJoinedBytes);
     }
 
     void ReadBlock(int length) {
@@ -194,7 +204,7 @@ private:
     std::unique_ptr<uint8_t[]> chunk_;
     const uint8_t* chunkNext_ = nullptr;
     const uint8_t* chunkEnd_ = nullptr;
-    uint8_t buffer_[8 + 255 + 8];  // bytes left over, one sub-block, read-ahead room
+    uint8_t buffer_[8 + kJoinedBytes + 8];  // bytes left over, the sub-blocks joined, read-ahead room
     const uint8_t* next_ = buffer_;
     uint8_t* end_ = buffer_;
     bool more_ = true;
@@ -273,18 +283,12 @@ size_t GifBgrImage::streamBytes() const { return rowBytes() * static_cast<size_t
 
 IplImage* GifBgrImage::Release() { return std::exchange(image_, nullptr); }
 
-GifLzwRegisters GifResetDecoder(GifDecoder& decoder, int minCodeSize) {
-    GifLzwRegisters r;
-    r.minCodeSize = minCodeSize;
-    r.clearCode = 1 << minCodeSize;
-    r.endCode = r.clearCode + 1;
-    r.nextCode = r.clearCode + 2;
-    r.codeWidth = minCodeSize + 1;
-    r.codeMask = (1u << r.codeWidth) - 1;
+void GifSetLiterals(GifDecoder& decoder, int minCodeSize) {
+    const int clearCode = 1 << minCodeSize;
     // Literals above 255 (minimum code sizes 9 to 11) keep their low byte.
-    for (int code = 0; code < r.clearCode; ++code)
-        decoder.codes[code] = {uint32_t(code & 0xFF) * kBytesPerPixel, kBytesPerPixel};
-    return r;
+    for (int code = 0; code < clearCode; ++code)
+        decoder.codes[code] = GifString(uint32_t(code & 0xFF) * kBytesPerPixel, kBytesPerPixel);
+    decoder.codes[clearCode] = decoder.codes[clearCode + 1] = GifString(0, kGifNotAString);
 }
 
 size_t GifStoreStringUpToEnd(uint8_t* output, size_t capacity, size_t used, const uint8_t* string, size_t length) {
@@ -296,115 +300,137 @@ size_t GifStoreStringUpToEnd(uint8_t* output, size_t capacity, size_t used, cons
 
 namespace {
 
-// The code at which the width grows: 2^width, or never once codes are 12
-// bits wide (the next free code stops at 4096).
-int WidenAt(int codeWidth) { return codeWidth < gif::kMaxCodeWidth ? 1 << codeWidth : INT_MAX; }
-
-// The minimum code size and the first sub-block; the registers as after a
-// clear code.
-GifLzwRegisters GifStartLzw(GifDecoder& decoder, FILE* file, SubBlockReader& reader) {
+// The minimum code size and the first sub-block; the literals in the table.
+int GifStartLzw(GifDecoder& decoder, FILE* file, SubBlockReader& reader) {
     const int minCodeSize = GifReadByte(file);
     if (minCodeSize > gif::kMaxMinCodeSize) throw InternalFailure{"bad code size"};
-    const GifLzwRegisters registers = GifResetDecoder(decoder, minCodeSize);
+    GifSetLiterals(decoder, minCodeSize);
     reader.Start();
-    return registers;
+    return minCodeSize;
 }
 
 // The LZW loop of GifDecodeLzw (GIF89a section 22 and appendix F) over
 // strings of 3 bytes a pixel: base holds the 256 literal strings, then the
-// output of `capacity` bytes and slack for 16-byte copies. One loop
-// over the codes, in the format's order of cases: clear and end, above the
-// table, string not yet in the table, known string; the first code after a
-// reset, when the table holds only literals, is read apart so the loop needs
-// no test for it. The registers and the output position are the loop's own
-// locals, never in memory the output stores could reach, so no store makes
-// the compiler load them again. Returns the output bytes the stream filled.
-size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, GifLzwRegisters r, uint8_t* const base,
+// output of `capacity` bytes and slack for 16-byte copies. Each turn of the
+// outer loop is one generation of the table, from the start or a clear code;
+// its first code, when the table holds only literals, is read apart, so the
+// inner loop needs no test for it. The inner loop takes a short string (up
+// to 16 bytes, most strings), the clear code and the end code through one
+// test of the string's length, and a code not yet in the table through one
+// test of the code. The registers, the output position and the image data's
+// next byte are the loop's own locals, never in memory the output stores
+// could reach, so no store makes the compiler load them again. Returns the
+// output bytes the stream filled.
+size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, const int minCodeSize, uint8_t* const base,
                       const size_t capacity) {
+    constexpr size_t kOutputAt = gif::kMaxColors * kBytesPerPixel;
+    constexpr uint32_t kShortString = 16;  // bytes: one copy
     GifCodeString* const codes = decoder.codes;
-    constexpr uint32_t kOutputAt = gif::kMaxColors * kBytesPerPixel;
-    uint8_t* const output = base + kOutputAt;
-    int widenAt = WidenAt(r.codeWidth);
-    size_t used = 0;             // output bytes stored, 0..capacity
-    GifCodeString previous{0, 0};  // the previous code's string
-    uint64_t bitBuffer = 0;
-    int bitCount = 0;            // bits held, 0..63
+    const uint32_t clearCode = 1u << minCodeSize;
+    const size_t outputEnd = kOutputAt + capacity;  // output positions are bytes from base
+    const size_t lastShortCopy = outputEnd - kShortString;  // a short string's copy fits up to here
+    size_t at = kOutputAt;  // the next output byte, kOutputAt..outputEnd
+    const uint8_t* next = reader.next();
+    const uint8_t* end = reader.end();
+    HeldBits held{0, 0};
+    int width;              // bits, minCodeSize + 1..12
+    uint32_t mask;          // 2^width - 1
+    uint32_t nextCode;      // first free table entry
+    uint32_t widenAt;       // the next free code at which the width grows or the table is full
+    GifCodeString previous;  // the previous code's string
 
-    // Both steps always inlined: their locals then stay in registers.
-    auto nextCode = [&] [[gnu::always_inline]] {
-        if (bitCount < r.codeWidth) reader.Fill(bitBuffer, bitCount, r.codeWidth);
-        const int code = static_cast<int>(bitBuffer & r.codeMask);
-        bitBuffer >>= r.codeWidth;
-        bitCount -= r.codeWidth;
+    // Always inlined: its locals then stay in registers.
+    auto nextCodeBits = [&] [[gnu::always_inline]] {
+        if (held.count < width) {
+            if (end - next >= 8) {
+                next = SubBlockReader::FillWord(next, held);
+            } else {
+                held = reader.FillSlowly(next, held, width);
+                next = reader.next();
+                end = reader.end();
+            }
+        }
+        const uint32_t code = static_cast<uint32_t>(held.bits) & mask;
+        held.bits >>= width;
+        held.count -= width;
         return code;
     };
-    // Right after a reset the table holds only literals: the next free code
-    // names nothing this table generation wrote. False at the end code.
-    auto firstCode = [&] [[gnu::always_inline]] {
-        for (;;) {
-            const int code = nextCode();
-            if (code == r.endCode) return false;
-            if (code == r.clearCode) continue;
-            if (code >= r.nextCode) throw InternalFailure{"first code after a reset not a literal"};
-            const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
-            if (used < capacity) {
-                std::memcpy(output + used, base + codes[code].start, kBytesPerPixel);
-                used += kBytesPerPixel;
-            }
-            previous = {start, kBytesPerPixel};
-            return true;
-        }
-    };
 
-    if (!firstCode()) return used;
     for (;;) {
-        const int code = nextCode();
-        if (static_cast<unsigned>(code - r.clearCode) < 2) {
-            if (code == r.endCode) break;
-            r = GifResetDecoder(decoder, r.minCodeSize);
-            widenAt = WidenAt(r.codeWidth);
-            if (!firstCode()) break;
-            continue;
-        }
-        const uint32_t start = static_cast<uint32_t>(kOutputAt + used);
+        width = minCodeSize + 1;
+        mask = (1u << width) - 1;
+        nextCode = clearCode + 2;
+        // Minimum code sizes 0 and 1 start above 2^width: their width never grows.
+        widenAt = (1u << width) > nextCode ? 1u << width : gif::kMaxCodes;
 
-        // The string not yet in the table is the previous one and its own
-        // first pixel; a known string is copied from where it was output.
-        GifCodeString string;
-        if (code >= r.nextCode) {
-            if (code > r.nextCode) throw InternalFailure{"code above the next free code"};
-            string = {previous.start, previous.length + kBytesPerPixel};
-            if (used + string.length <= capacity) {
-                CopyEarlierString(output + used, base + previous.start, previous.length);
-                std::memcpy(output + used + previous.length, base + previous.start, kBytesPerPixel);
-                used += string.length;
-            } else if (used < capacity) {
-                used = GifStoreStringUpToEnd(output, capacity, used, base + string.start, string.length);
-            }
-        } else {
-            string = codes[code];
-            if (used + string.length <= capacity) {
-                CopyEarlierString(output + used, base + string.start, string.length);
-                used += string.length;
-            } else if (used < capacity) {
-                used = GifStoreStringUpToEnd(output, capacity, used, base + string.start, string.length);
-            }
+        // Right after a reset the table holds only literals: the next free
+        // code names nothing this table generation wrote.
+        uint32_t code;
+        do code = nextCodeBits();
+        while (code == clearCode);
+        if (code == clearCode + 1) break;
+        if (code >= nextCode) throw InternalFailure{"first code after a reset not a literal"};
+        previous = GifString(at, kBytesPerPixel);
+        if (at < outputEnd) {
+            std::memcpy(base + at, base + GifStringStart(codes[code]), kBytesPerPixel);
+            at += kBytesPerPixel;
         }
 
-        // The new entry is the previous string and this one's first pixel,
-        // which now follows it in the output. A full table takes no entry
-        // and codes stay 12 bits wide until a clear code.
-        if (r.nextCode < gif::kMaxCodes) {
-            codes[r.nextCode] = {previous.start, previous.length + kBytesPerPixel};
-            if (++r.nextCode == widenAt) {
-                ++r.codeWidth;
-                r.codeMask = (1u << r.codeWidth) - 1;
-                widenAt = WidenAt(r.codeWidth);
+        for (;;) {
+            code = nextCodeBits();
+            const size_t start = at;
+            uint32_t length;
+            // A known string is copied from where it was output; the string
+            // not yet in the table is the previous one and its own first pixel.
+            if (code < nextCode) [[likely]] {
+                const GifCodeString string = codes[code];
+                length = GifStringLength(string);
+                const uint8_t* const from = base + GifStringStart(string);
+                if (length <= kShortString && at <= lastShortCopy) [[likely]] {
+                    CopyShortString(base + at, from);
+                    at += length;
+                } else if (length == kGifNotAString) {
+                    if (code == clearCode) break;
+                    return at - kOutputAt;  // the end code
+                } else if (at + length <= outputEnd) {
+                    CopyEarlierString(base + at, from, length);
+                    at += length;
+                } else if (at < outputEnd) {
+                    at = kOutputAt + GifStoreStringUpToEnd(base + kOutputAt, capacity, at - kOutputAt, from, length);
+                }
+            } else {
+                if (code > nextCode) throw InternalFailure{"code above the next free code"};
+                const uint32_t previousLength = GifStringLength(previous);
+                const uint8_t* const from = base + GifStringStart(previous);
+                length = previousLength + kBytesPerPixel;
+                if (at + length <= outputEnd) {
+                    CopyEarlierString(base + at, from, previousLength);
+                    std::memcpy(base + at + previousLength, from, kBytesPerPixel);
+                    at += length;
+                } else if (at < outputEnd) {
+                    at = kOutputAt + GifStoreStringUpToEnd(base + kOutputAt, capacity, at - kOutputAt, from, length);
+                }
             }
+
+            // The new entry is the previous string and this one's first
+            // pixel, which now follows it in the output. A full table keeps
+            // no entry (they go to the spare one past it) and codes stay 12
+            // bits wide until a clear code.
+            codes[nextCode] = previous + kBytesPerPixel;
+            if (++nextCode == widenAt) [[unlikely]] {
+                if (nextCode >= gif::kMaxCodes) {
+                    nextCode = gif::kMaxCodes;
+                    widenAt = gif::kMaxCodes + 1;
+                } else {
+                    ++width;
+                    mask = (1u << width) - 1;
+                    widenAt = 1u << width;
+                }
+            }
+            previous = GifString(start, length);
         }
-        previous = {start, string.length};
     }
-    return used;
+    return at - kOutputAt;
 }
 
 }  // namespace
@@ -420,9 +446,9 @@ void GifDecodeLzw(GifDecoder& decoder, FILE* file, GifBgrImage& image) {
     }
     SubBlockReader reader(file);
     const size_t capacity = image.streamBytes();
-    const GifLzwRegisters registers = GifStartLzw(decoder, file, reader);
+    const int minCodeSize = GifStartLzw(decoder, file, reader);
     // Positions the stream never reaches hold index 0: colour 0.
-    for (size_t used = GifDecodeCodes(decoder, reader, registers, literals, capacity); used < capacity; used += 3)
+    for (size_t used = GifDecodeCodes(decoder, reader, minCodeSize, literals, capacity); used < capacity; used += 3)
         std::memcpy(image.pixels() + used, literals, 3);
 }
 
