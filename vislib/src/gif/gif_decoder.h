@@ -80,9 +80,10 @@ GifImageDescriptor GifReadImageDescriptor(GifDecoder& decoder, FILE* file);
 
 // A read's result, into which the strings are decoded straight: a 3-channel
 // image of the core whose data block holds, in front of the pixels, the 256
-// colours as 3-byte strings, and after them room for the decoder's 16-byte
-// copies. The block comes from cvAlloc and is imageDataOrigin, so
-// cvReleaseImage frees it. Released with the holder unless handed out.
+// colours as 3-byte strings, and after them room for the up to 31 bytes the
+// decoder's copies write past a string. The block comes from cvAlloc and is
+// imageDataOrigin, so cvReleaseImage frees it. Released with the holder
+// unless handed out.
 class GifBgrImage {
 public:
     static constexpr size_t kLiteralBytes = 3 * 256;  // a multiple of 64: the pixels stay aligned

@@ -44,21 +44,30 @@ int Read16(FILE* file) {
     return low | GifReadByte(file) << 8;
 }
 
+// 16 bytes anywhere, and 8, as values that may alias any other: a copy
+// through them is one load and one store, with no copy kept on the stack.
+typedef uint8_t Bytes16 __attribute__((vector_size(16), aligned(1), may_alias));
+typedef uint64_t Bytes8 __attribute__((aligned(1), may_alias));
+
 // Copies 16 bytes, loaded before they are stored: a short string's copy,
 // which may overlap its source.
 inline void CopyShortString(uint8_t* to, const uint8_t* from) {
-    uint8_t chunk[16];
-    std::memcpy(chunk, from, 16);
-    std::memcpy(to, chunk, 16);
+    *reinterpret_cast<Bytes16*>(to) = *reinterpret_cast<const Bytes16*>(from);
 }
 
-// Copies a string that ends at or before `to`, 16 bytes at a time, each
-// chunk loaded before it is stored: the string's own bytes all lie before
-// `to`, so what a chunk reads beyond them is only the copy's own surplus.
-// Up to 15 bytes past the end are written; the buffer's slack takes them.
+// Copies a string that ends at or before `to`, its first 16 bytes and then
+// 32 at a time, each chunk loaded before it is stored: the string's own
+// bytes all lie before `to`, so what a chunk reads beyond them is only the
+// copy's own surplus. Up to 31 bytes past the end are written; the buffer's
+// slack takes them.
 inline void CopyEarlierString(uint8_t* to, const uint8_t* from, size_t length) {
     CopyShortString(to, from);
-    for (size_t done = 16; done < length; done += 16) CopyShortString(to + done, from + done);
+    for (size_t done = 16; done < length; done += 32) {
+        const Bytes16 first = *reinterpret_cast<const Bytes16*>(from + done);
+        const Bytes16 second = *reinterpret_cast<const Bytes16*>(from + done + 16);
+        *reinterpret_cast<Bytes16*>(to + done) = first;
+        *reinterpret_cast<Bytes16*>(to + done + 16) = second;
+    }
 }
 
 // The bits held from the image data: the next code in the lowest bits.
@@ -94,9 +103,7 @@ public:
     // Whole bytes of the 8 at `next` above the bits held, up to 56 bits or
     // more held; gives the byte after them.
     [[gnu::always_inline]] static const uint8_t* FillWord(const uint8_t* next, HeldBits& held) {
-        uint64_t word;
-        std::memcpy(&word, next, 8);
-        held.bits |= word << held.count;
+        held.bits |= *reinterpret_cast<const Bytes8*>(next) << held.count;
         next += (63 - held.count) >> 3;
         held.count |= 56;
         return next;
@@ -311,16 +318,16 @@ int GifStartLzw(GifDecoder& decoder, FILE* file, SubBlockReader& reader) {
 
 // The LZW loop of GifDecodeLzw (GIF89a section 22 and appendix F) over
 // strings of 3 bytes a pixel: base holds the 256 literal strings, then the
-// output of `capacity` bytes and slack for 16-byte copies. Each turn of the
-// outer loop is one generation of the table, from the start or a clear code;
-// its first code, when the table holds only literals, is read apart, so the
-// inner loop needs no test for it. The inner loop takes a short string (up
-// to 16 bytes, most strings), the clear code and the end code through one
-// test of the string's length, and a code not yet in the table through one
-// test of the code. The registers, the output position and the image data's
-// next byte are the loop's own locals, never in memory the output stores
-// could reach, so no store makes the compiler load them again. Returns the
-// output bytes the stream filled.
+// output of `capacity` bytes and slack for what copies write past a string.
+// Each turn of the outer loop is one generation of the table, from the start
+// or a clear code; its first code, when the table holds only literals, is
+// read apart, so the inner loop needs no test for it. The inner loop takes a
+// short string (up to 16 bytes, most strings), the clear code and the end
+// code through one test of the string's length, and a code not yet in the
+// table through one test of the code. The registers, the output position and
+// the image data's next byte are the loop's own locals, never in memory the
+// output stores could reach, so no store makes the compiler load them again.
+// Returns the output bytes the stream filled.
 size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, const int minCodeSize, uint8_t* const base,
                       const size_t capacity) {
     constexpr size_t kOutputAt = gif::kMaxColors * kBytesPerPixel;
@@ -336,7 +343,6 @@ size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, const int min
     int width;              // bits, minCodeSize + 1..12
     uint32_t mask;          // 2^width - 1
     uint32_t nextCode;      // first free table entry
-    uint32_t widenAt;       // the next free code at which the width grows or the table is full
     GifCodeString previous;  // the previous code's string
 
     // Always inlined: its locals then stay in registers.
@@ -360,8 +366,6 @@ size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, const int min
         width = minCodeSize + 1;
         mask = (1u << width) - 1;
         nextCode = clearCode + 2;
-        // Minimum code sizes 0 and 1 start above 2^width: their width never grows.
-        widenAt = (1u << width) > nextCode ? 1u << width : gif::kMaxCodes;
 
         // Right after a reset the table holds only literals: the next free
         // code names nothing this table generation wrote.
@@ -417,14 +421,13 @@ size_t GifDecodeCodes(GifDecoder& decoder, SubBlockReader& reader, const int min
             // no entry (they go to the spare one past it) and codes stay 12
             // bits wide until a clear code.
             codes[nextCode] = previous + kBytesPerPixel;
-            if (++nextCode == widenAt) [[unlikely]] {
+            // Minimum code sizes 0 and 1 start above 2^width and never widen.
+            if (++nextCode > mask) [[unlikely]] {
                 if (nextCode >= gif::kMaxCodes) {
                     nextCode = gif::kMaxCodes;
-                    widenAt = gif::kMaxCodes + 1;
-                } else {
+                } else if (nextCode == mask + 1) {
                     ++width;
                     mask = (1u << width) - 1;
-                    widenAt = 1u << width;
                 }
             }
             previous = GifString(start, length);
