@@ -160,6 +160,20 @@ std::vector<Case> DecodeCases() {
     cases.push_back({"CodeEqualToNextFree",
                      GifBytes().Screen(3, 1).GlobalTable(kGrey4).Image(3, 1).Codes(2, {4, 1, 6, 5}).Trailer(),
                      Through(kGrey4, 3, 1, {1, 1, 1})});
+    // Then 8, next free again: "1 2 1", whose last pixel is past the image's sixth.
+    cases.push_back({"CodeEqualToNextFreeCutAtTheImageEnd",
+                     GifBytes().Screen(6, 1).GlobalTable(kGrey4).Image(6, 1).Codes(2, {4, 1, 2, 6, 8, 5}).Trailer(),
+                     Through(kGrey4, 6, 1, {1, 2, 1, 2, 1, 2})});
+    {
+        // A 7-pixel pattern 100 times: the string over the 460th pixel is a
+        // known one of 11 pixels, cut there.
+        std::vector<uint8_t> pattern;
+        for (int i = 0; i < 100; ++i)
+            for (uint8_t index : {0, 1, 2, 3, 2, 1, 0}) pattern.push_back(index);
+        cases.push_back({"LongStringCutAtTheImageEnd",
+                         GifBytes().Screen(23, 20).GlobalTable(kGrey4).Image(23, 20).Pixels(2, pattern).Trailer(),
+                         Through(kGrey4, 23, 20, std::vector<uint8_t>(pattern.begin(), pattern.begin() + 460))});
+    }
     cases.push_back({"ClearTwiceInARow",
                      GifBytes().Screen(2, 1).GlobalTable(kGrey4).Image(2, 1).Codes(2, {4, 3, 4, 4, 2, 5}).Trailer(),
                      Through(kGrey4, 2, 1, {3, 2})});
