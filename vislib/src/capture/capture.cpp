@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 CvCapture::CvCapture() { vislib::AdoptHandle(this); }
 CvCapture::~CvCapture() { vislib::ForgetHandle(this); }
@@ -43,6 +44,18 @@ IplImage* BottomUpFrame::Store(const cv::Mat& topDownBgr) {
         for (int y = first; y < end; ++y)
             std::memcpy(bottomRow - static_cast<ptrdiff_t>(y) * image_->widthStep, topDownBgr.ptr(y), rowBytes);
     });
+    return image_;
+}
+
+IplImage* BottomUpFrame::TakePicture(BottomUpFrame& other) {
+    const bool sameSize = image_ && other.image_ && image_->width == other.image_->width &&
+                          image_->height == other.image_->height;
+    if (sameSize) {
+        std::swap(image_->imageData, other.image_->imageData);
+        std::swap(image_->imageDataOrigin, other.image_->imageDataOrigin);
+    } else {
+        std::swap(image_, other.image_);
+    }
     return image_;
 }
 

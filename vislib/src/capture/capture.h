@@ -59,6 +59,12 @@ public:
 
     IplImage* Image() const { return image_; }
 
+    // Takes the picture another frame holds, handing it this one's buffer in
+    // exchange (nothing is copied): while the size stays, the image handed
+    // out keeps its header, as with Store, its imageData the other's buffer
+    // now. Returns the image.
+    IplImage* TakePicture(BottomUpFrame& other);
+
 private:
     IplImage* image_ = nullptr;
     cv::Mat topDown_;  // the source's last picture, its buffer reused

@@ -1,10 +1,14 @@
 // Seeking a file capture the ways callers do: by frame, by time and by ratio,
-// in an MJPEG AVI and an H.264 MP4. The clip is a ramp (frame k a flat grey
-// of level 2k), so the frame a seek lands on can be read off its pixels.
+// in an MJPEG AVI and an H.264 MP4, and mixing grabs, retrieves, property
+// reads and seeks while the capture reads ahead. The clip is a ramp (frame k
+// a flat grey of level 2k), so the frame a call gives can be read off its pixels.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "test_support.h"
 #include "vislib.h"
@@ -115,6 +119,84 @@ TEST_P(CaptureSeekTest, ASeekPastTheEndEndsTheStream) {
     EXPECT_EQ(cvQueryFrame(capture_), nullptr);
     ASSERT_NE(cvSetCaptureProperty(capture_, CV_CAP_PROP_POS_FRAMES, 3), 0);
     ExpectAt(3, "back from the end");
+}
+
+// A caller's calls in a row, each answered as if no frame were read ahead:
+// q query, g grab, r retrieve, sN a seek to frame N; then, once the next
+// frame could have been made ahead, p the place and h the frame handed out
+// last looked at again.
+struct Calls {
+    const char* name;
+    const char* calls;
+};
+
+// What a capture that reads nothing ahead answers, worked out from the ramp.
+class PlainCapture {
+public:
+    void Grab() {
+        grabbed_ = next_ < kRampFrames ? next_++ : -1;
+        placeFrame_ = grabbed_;
+    }
+    void Seek(int frame) {
+        next_ = placeFrame_ = frame;
+        grabbed_ = -1;
+    }
+    int grabbed() const { return grabbed_; }  // -1: none to retrieve
+    int next() const { return next_; }
+    int placeFrame() const { return placeFrame_; }  // the frame whose time is the place's
+
+private:
+    int next_ = 0;
+    int grabbed_ = -1;
+    int placeFrame_ = 0;
+};
+
+TEST_P(CaptureSeekTest, MixedCallsAnswerAsIfNothingWereReadAhead) {
+    const Calls kRows[] = {
+        {"the place while the next frame is made", "q p g p r p r p q p"},
+        {"grabs past frames made ahead", "q g g g r q p q g r p"},
+        {"a retrieve again, and after a grab alone", "q r r h q g h r q"},
+        {"a seek while the next frame is made", "q s50 p q p q s10 q p s0 p q"},
+        {"the end reached ahead", "s116 q q q g g r q s3 q p"},
+    };
+    for (const Calls& row : kRows) {
+        SCOPED_TRACE(row.name);
+        cvReleaseCapture(&capture_);
+        capture_ = cvCreateFileCapture(dir_->file(GetParam().file).c_str());
+        ASSERT_NE(capture_, nullptr);
+        PlainCapture plain;
+        const IplImage* shown = nullptr;
+        int shownFrame = -1;
+        std::istringstream calls(row.calls);
+        for (std::string call; calls >> call;) {
+            SCOPED_TRACE(call);
+            if (call == "q" || call == "g") plain.Grab();
+            if (call == "g") {
+                EXPECT_EQ(cvGrabFrame(capture_) != 0, plain.grabbed() >= 0);
+            } else if (call == "q" || call == "r") {
+                IplImage* frame = call == "q" ? cvQueryFrame(capture_) : cvRetrieveFrame(capture_);
+                if (plain.grabbed() < 0) {
+                    EXPECT_EQ(frame, nullptr);
+                } else {
+                    EXPECT_TRUE(IsRampFrame(frame, plain.grabbed()));
+                    shown = frame;
+                    shownFrame = plain.grabbed();
+                }
+            } else if (call == "p") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_EQ(cvGetCaptureProperty(capture_, CV_CAP_PROP_POS_FRAMES), plain.next());
+                EXPECT_NEAR(cvGetCaptureProperty(capture_, CV_CAP_PROP_POS_MSEC),
+                            plain.placeFrame() * 1000.0 / kRampFps, 1);
+            } else if (call == "h") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_TRUE(IsRampFrame(shown, shownFrame));
+            } else if (call[0] == 's') {
+                const int frame = std::stoi(call.substr(1));
+                EXPECT_NE(cvSetCaptureProperty(capture_, CV_CAP_PROP_POS_FRAMES, frame), 0);
+                plain.Seek(frame);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, CaptureSeekTest, ::testing::ValuesIn(kContainers),
