@@ -157,6 +157,25 @@ TEST_F(FileCaptureTest, GrabAndRetrieveHandOverOneFrame) {
     cvReleaseCapture(&capture);
 }
 
+size_t ThreadsOfThisProcess() {
+    std::error_code error;
+    const std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    return std::distance(begin(tasks), end(tasks));
+}
+
+TEST_F(FileCaptureTest, ReleasingACaptureEndsItsThreads) {
+    const auto playSome = [&] {
+        CvCapture* capture = cvCreateFileCapture(Avi("mpeg4").c_str());
+        ASSERT_NE(capture, nullptr);
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(IsVideoFrame(cvQueryFrame(capture), k, 40));
+        cvReleaseCapture(&capture);
+    };
+    playSome();  // what the process starts once and keeps is started now
+    const size_t before = ThreadsOfThisProcess();
+    playSome();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
 TEST_F(FileCaptureTest, TruncatedFilesPlayWhatTheyHoldThenEnd) {
     const std::vector<char> whole = Bytes(Avi("mjpeg"));
     ASSERT_GT(whole.size(), 1000u);
