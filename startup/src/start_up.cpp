@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <utility>
 
 #include "font_read_ahead.h"
 #include "qtapp/application_object.h"
@@ -16,7 +15,10 @@
 
 namespace {
 
+bool HasFileArgument(int argc, char** argv) { return argc > 1 && argv[1] && argv[1][0] != '\0'; }
+
 // The path as the open-file dialog would give it: full, without "." or "..".
+// A relative one throws when the working folder is gone.
 std::string FullPath(const char* argument) {
     return std::filesystem::absolute(argument).lexically_normal().string();
 }
@@ -40,16 +42,20 @@ int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
     vcl::Dispatch([&] {
         Application->Initialize();
         createMainForm();
-        if (openFile) {
-            if (std::string fileName = FirstFileArgument(argc, argv); !fileName.empty())
-                Application->Queue([openFile, fileName = std::move(fileName)] { openFile(fileName); });
-        }
+        if (openFile && HasFileArgument(argc, argv))
+            Application->Queue([openFile, fileName = FullPath(argv[1])] { openFile(fileName); });
         Application->Run();
     });
     return 0;
 }
 
+// Before the application exists nothing can show an error: a path that
+// cannot be made is no file to read early; StartUp shows its error later.
 std::string FirstFileArgument(int argc, char** argv) {
-    if (argc < 2 || !argv[1] || argv[1][0] == '\0') return {};
-    return FullPath(argv[1]);
+    if (!HasFileArgument(argc, argv)) return {};
+    try {
+        return FullPath(argv[1]);
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
+    }
 }

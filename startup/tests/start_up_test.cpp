@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -95,6 +98,33 @@ TEST(StartUp, WithoutAFileTheOpenerIsNotCalled) {
         EXPECT_FALSE(opened) << "argc " << argc;
         EXPECT_EQ(FirstFileArgument(argc, argv), "") << "argc " << argc;
     }
+}
+
+// Before the application exists nothing could show the error: the early
+// name is empty, and StartUp shows the error once it can.
+TEST(StartUp, ARelativeFileWhileTheWorkingFolderIsGoneIsAnErrorShownNotACrash) {
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path gone = std::filesystem::temp_directory_path() / "start-up-test-gone";
+    std::filesystem::create_directories(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    char relative[] = "halves.png";
+    char* withFile[] = {programName, relative, nullptr};
+    std::string early = "unset";
+    EXPECT_NO_THROW(early = FirstFileArgument(2, withFile));
+    MessageBoxWatch watch;
+    bool opened = false;
+    QObject pending;  // its timer goes with it, should the loop never run
+    StartUp(2, withFile,
+            [&] {
+                CreateTestForm();
+                QTimer::singleShot(50, &pending, [] { TestForm->Close(); });
+            },
+            [&](const std::string&) { opened = true; });
+    std::filesystem::current_path(home);
+    EXPECT_EQ(early, "");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(watch.texts.size(), 1);
 }
 
 TEST(StartUp, AnErrorOfTheOpenerIsShownAndTheFormGoesOn) {

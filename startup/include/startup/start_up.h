@@ -22,5 +22,6 @@ int StartUp(int argc, char** argv, const std::function<void()>& createMainForm,
 // before StartUp: a program may start reading the file while its windows are
 // made. Qt's options are still among the arguments then, so this may name no
 // file, or another one: what openFile receives is the name that counts.
-// Empty when there is no first argument.
+// Empty when there is no first argument, or its full path cannot be made (a
+// relative name while the working folder is gone: StartUp shows that error).
 std::string FirstFileArgument(int argc, char** argv);
