@@ -1,10 +1,12 @@
 // File and camera capture through the C interface: AVIs made by ffmpeg and
 // read back frame by frame, properties and seeking, broken and foreign files.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture_holder.h"
@@ -173,6 +175,11 @@ TEST_F(FileCaptureTest, ReleasingACaptureEndsItsThreads) {
     playSome();  // what the process starts once and keeps is started now
     const size_t before = ThreadsOfThisProcess();
     playSome();
+    // A joined thread leaves the process's list a moment after its join
+    // returns: one left running never does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ThreadsOfThisProcess() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
